@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+namespace tarnel {
+
+// The player state index: chooses the window caption, the tray tooltip and the window icon, and is reported
+// to remote clients.
+enum class PlayerState {
+    Stopped = 0,
+    Playing = 1,
+    Paused = 2,
+    Starting = 3,
+    RestartingSoundSystem = 4,
+    Quitting = 5,
+    DeletingFiles = 6,
+    ReadingFiles = 7,
+    Fading = 8,
+    TooManySongs = 9,
+    LoadingSong = 10,
+    Connecting = 11,
+    RemovingDevices = 12,
+};
+
+// Title, time and state displays of the main window.
+class DisplayPort {
+public:
+    virtual ~DisplayPort() = default;
+    virtual void setCaption(const QString& caption) = 0;
+    virtual void setPlayerState(PlayerState state) = 0;
+    virtual void setStatusText(const QString& text) = 0;
+};
+
+enum class MessageIcon { None, Information, Warning, Error, Question };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+// Answers keep the classic numbering that the dialogs' callers compare with.
+enum MessageAnswer { kAnswerOk = 1, kAnswerCancel = 2, kAnswerRetry = 4, kAnswerYes = 6, kAnswerNo = 7 };
+
+// Message boxes and modal dialogs.
+class DialogPort {
+public:
+    virtual ~DialogPort() = default;
+    virtual int messageBox(const QString& caption, const QString& text, MessageIcon icon,
+                           MessageButtons buttons) = 0;
+};
+
+// How the main window is shown at start-up.
+enum class ShowState { Normal = 0, MinimisedNoActivate = 1, Maximised = 2 };
+
+// The main window's life: created at start-up, destroyed by the shut-down sequence.
+class WindowPort {
+public:
+    virtual ~WindowPort() = default;
+    virtual bool createWindows() = 0;
+    virtual bool windowsExist() const = 0;
+    virtual void showMainWindow(ShowState state) = 0;
+    virtual bool isMinimised() const = 0;
+    virtual void minimiseMainWindow() = 0;
+    virtual void setMainWindowEnabled(bool on) = 0;
+    virtual void destroyWindows() = 0;
+};
+
+} // namespace tarnel

@@ -1,0 +1,48 @@
+#include "app/shutdown.h"
+
+#include "app/player_state.h"
+
+namespace tarnel {
+
+void ShutDown(Application& app) {
+    ShellState& shell = app.shell;
+    if (!shell.quit) {
+        shell.quit = true;
+        SetBusy(app, true);
+
+        app.log(QStringLiteral("Killing timers and virtual window"));
+
+        app.log(QStringLiteral("Unloading player"));
+        shell.unloading = true;
+        app.ports.window.setMainWindowEnabled(false);
+        SetPlayerState(app, PlayerState::Quitting);
+
+        app.pump.pumpMessages();
+        app.ports.window.minimiseMainWindow();
+        app.pump.pumpMessages();
+        app.pump.pumpMessages();
+
+        app.log(QStringLiteral("Pre-Freeing memory..."));
+        shell.acceptDrops = false;
+        app.pump.pumpMessages();
+    }
+
+    const LaunchSwitches& sw = shell.switches;
+    if (sw.noTaskManager && !sw.noTaskManagerKeep)
+        app.log(QStringLiteral("Activating task manager"));
+
+    app.ports.window.destroyWindows();
+
+    app.pump.pumpMessages();
+    app.log(QStringLiteral("Unloading main form finished, should now terminate (Quitting finished)"));
+    if (shell.messageLoopRunning)
+        app.pump.quitLoop();
+}
+
+void PlainQuit(Application& app) {
+    if (app.shell.busy)
+        return;
+    ShutDown(app);
+}
+
+} // namespace tarnel

@@ -1,0 +1,235 @@
+#include "app/startup.h"
+
+#include "app/option_codes.h"
+#include "app/player_state.h"
+#include "build_info.h"
+#include "playlist/formats/text_file.h"
+#include "playlist/playlist_capacity.h"
+
+#include <QFileInfo>
+#include <initializer_list>
+
+namespace tarnel {
+
+namespace {
+
+void Grey(Application& app, std::initializer_list<int> codes) {
+    for (int code : codes)
+        app.commands.enable(code, false);
+}
+
+void GreyRange(Application& app, int first, int last) {
+    for (int code = first; code <= last; ++code)
+        app.commands.enable(code, false);
+}
+
+// Without arguments the command file beside the program supplies them, one per line.
+void ReadCommandFile(Application& app, const QString& path) {
+    const TextFileContent file = ReadTextFile(path);
+    if (!file.ok) {
+        app.log(QLatin1String("Error reading command file (") + path + QLatin1Char(')'));
+        return;
+    }
+    app.log(QLatin1String("Reading command file (") + path + QLatin1Char(')'));
+    app.shell.commandLine.appendCommandFileLines(QStringList(file.lines.begin(), file.lines.end()));
+}
+
+void ApplyKioskMode(Application& app) {
+    ShellState& shell = app.shell;
+    Settings& s = app.settings;
+    app.log(QStringLiteral("  Applying kiosk mode settings"));
+    if (!shell.switches.volume)
+        GreyRange(app, 340, 355);
+    ApplyOptionCodes(shell.switches.kioskCodes, s, true);
+    Grey(app, {104, 405, 406, 419, 450});
+    if (s.PlaylistDoubleClick != 0)
+        Grey(app, {201});
+    if (s.PlaylistDoubleClick == 2)
+        Grey(app, {202});
+    if (s.EndSongMode == 3)
+        s.EndSongMode = 0;
+    if (s.IntroMode > 0)
+        s.IntroMode = -s.IntroMode;
+    s.AutoPlay = true;
+    shell.failSaveRequested = false;
+}
+
+// Switches that grey commands for the whole run.
+void ApplyGreyingSwitches(Application& app) {
+    const LaunchSwitches& sw = app.shell.switches;
+    if (sw.noSaveListMenu)
+        Grey(app, {40, 41});
+    if (sw.noQuit)
+        Grey(app, {60});
+    if (app.shell.secure)
+        Grey(app, {10, 12, 31, 41, 133, 134, 230, 250, 442, 443, 461, 462, 501});
+    if (sw.noSetup)
+        Grey(app, {360, 415, 470});
+}
+
+} // namespace
+
+QString AboutText() {
+    QString legal = QString::fromUtf8(build_info::kLegalNotice);
+    legal.replace(QLatin1String("; "), QLatin1String("\n"));
+    return QString::fromUtf8(build_info::kDescription) + QLatin1Char('\n') +
+           QString::fromUtf8(build_info::kVersion) + QLatin1Char('\n') + legal;
+}
+
+StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
+    ShellState& shell = app.shell;
+
+    // Environment: the playlist capacity comes from the machine's memory, once.
+    shell.physicalMemory = env.physicalMemory;
+    shell.playlistCapacity = ComputePlaylistCapacity(env.physicalMemory);
+    app.strings.load(ChooseLanguage(env.uiLanguages));
+
+    // Command line and command file. Until the log file exists, lines reach only standard error.
+    shell.commandLine = CommandLine(env.arguments);
+    shell.aboutText = AboutText();
+    const Locations programOnly = [&] {
+        Locations l;
+        l.programPath = NormalisePath(env.locations.programPath);
+        l.programBase = StripExtension(l.programPath);
+        return l;
+    }();
+    if (shell.commandLine.isEmpty())
+        ReadCommandFile(app, programOnly.commandFile());
+    shell.switches = ReadLaunchSwitches(shell.commandLine);
+    const LaunchSwitches& sw = shell.switches;
+
+    // Locations and log.
+    app.locations =
+        DetermineBasePath(shell.commandLine, env.locations, [&app](const QString& l) { app.log(l); });
+    if (app.diagnostics.open(app.locations.diagnosticLogFile())) {
+        for (const QString& line : shell.aboutText.split(QLatin1Char('\n')))
+            app.log(line);
+    }
+    app.log(QLatin1String("  total physical memory: ") + FormatByteSize(shell.physicalMemory));
+    app.log(QLatin1String("  real array size: ") + QString::number(shell.playlistCapacity));
+    app.log(QLatin1String("  base0: ") + app.locations.basePath + QLatin1String(".* (lng/icl/thm...)"));
+
+    // Run mode: the registry-only runs go straight to the settings file.
+    if (sw.uninstallRegistration)
+        shell.runMode = RunMode::UninstallRegistration;
+    else if (sw.restoreRegistration)
+        shell.runMode = RunMode::RestoreRegistration;
+    const bool normal = shell.runMode == RunMode::Normal;
+
+    if (normal) {
+        if (!sw.multiInstance) {
+            app.log(QStringLiteral("Sending m3u command to previous instance"));
+            // The hand-over channel arrives with remote control; until then no instance can answer.
+            app.log(QStringLiteral("  no previous instance found"));
+        }
+
+        app.playLog.open(app.locations.basePath, sw.keepLogs);
+
+        shell.kiosk = sw.kiosk;
+        shell.secure = sw.secure;
+        shell.urlInputAllowed = sw.urlInputAllowed;
+
+        if (!app.ports.window.createWindows()) {
+            shell.quit = true;
+            return StartupResult::Quit;
+        }
+
+        app.log(QStringLiteral("Loading & initializing layer"));
+        shell.enqueue = sw.enqueue;
+        shell.shellMode = sw.shell;
+
+        // Defaults, before any file is read.
+        app.settings = Settings{};
+
+        app.log(QStringLiteral("Loading player form"));
+        Grey(app, {407, 408, 411, 412, 413, 414, 420, 428, 429, 443, 444});
+        app.pump.pumpMessages();
+    }
+
+    if (!normal) {
+        // The registry work of these runs belongs to the desktop integration; the run ends here.
+        shell.quit = true;
+        return StartupResult::Quit;
+    }
+
+    // Applying settings, in this order.
+    app.commands.enable(133, app.settings.AllowFileDeleting);
+    app.commands.enable(230, app.settings.AllowFileDeleting);
+    app.commands.check(301, app.settings.Fading);
+    app.commands.check(310, app.settings.FollowSong);
+    app.commands.check(303, app.settings.GetFileInfos);
+    app.commands.check(320, app.settings.RemoveMissingSongs);
+    app.commands.check(321, app.settings.RemoveSkippedSongs);
+    app.commands.check(322, app.settings.RemovePlayedSongs);
+    if (shell.kiosk)
+        Grey(app, {452});
+
+    SetBusy(app, true);
+    shell.startupPhase = true;
+    SetPlayerState(app, PlayerState::Starting);
+    app.ports.window.setMainWindowEnabled(true);
+    switch (app.settings.PlayerWindowState) {
+    case 1:
+        app.ports.window.showMainWindow(ShowState::MinimisedNoActivate);
+        break;
+    case 2:
+        app.ports.window.showMainWindow(ShowState::Maximised);
+        break;
+    default:
+        app.ports.window.showMainWindow(ShowState::Normal);
+    }
+
+    if (sw.showFailSave)
+        shell.failSaveRequested = true;
+    app.log(QStringLiteral("Performing settings"));
+    if (sw.noSpectrum && shell.kiosk) {
+        app.commands.check(302, false);
+        Grey(app, {302});
+    }
+
+    if (shell.kiosk)
+        ApplyKioskMode(app);
+    else
+        shell.acceptDrops = true;
+    if (!shell.kiosk && sw.set)
+        ApplyOptionCodes(sw.setCodes, app.settings, false);
+    app.commands.radioCheck(110, 112, 110 + app.settings.RepeatMode);
+
+    ApplyGreyingSwitches(app);
+
+    if (sw.noSaveSettings) {
+        Grey(app, {470});
+        shell.settingsSaving = false;
+    } else {
+        shell.settingsSaving = !shell.kiosk;
+    }
+
+    if (sw.noUserAutoRefresh)
+        GreyRange(app, 410, 415);
+    else if (sw.noAutoSetup)
+        Grey(app, {415});
+    app.pump.pumpMessages();
+    if (sw.noPresets)
+        GreyRange(app, 460, 463);
+    if (sw.noTimer)
+        GreyRange(app, 440, 445);
+    app.pump.pumpMessages();
+
+    // Playlist and playback.
+    DetermineDocumentsFolder(app.locations, env.locations);
+
+    if (app.ports.window.isMinimised() && shell.playerState != PlayerState::Playing)
+        app.ports.window.showMainWindow(ShowState::Normal);
+
+    app.log(QStringLiteral("Starting timers / spectrum"));
+
+    app.log(QStringLiteral("Performing misc options"));
+    shell.helpAvailable = QFileInfo(app.locations.programBase + QLatin1String("-help")).isDir();
+
+    shell.startupPhase = false;
+    SetPlayerState(app, PlayerState::Stopped);
+    SetBusy(app, false);
+    return StartupResult::RunMessageLoop;
+}
+
+} // namespace tarnel

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/string_table.h"
+
+#include <QString>
+
+namespace tarnel {
+
+// The short help printed by --help.
+QString UsageText(Language language);
+// The line printed by --version.
+QString VersionText();
+
+} // namespace tarnel

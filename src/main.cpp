@@ -1,0 +1,99 @@
+#include "app/application.h"
+#include "app/qt_message_pump.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
+#include "app/termination_signals.h"
+#include "app/usage_text.h"
+#include "playlist/playlist_capacity.h"
+#include "ui/ui_shell.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QStringList>
+#include <cstdio>
+#include <vector>
+
+using namespace tarnel;
+
+namespace {
+
+QStringList ArgumentsAsTyped(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    return args;
+}
+
+void Print(FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fputs(bytes.constData(), stream);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TerminationSignals::blockInThisThread();
+
+    // Qt gets only the program name (and the platform), so it never takes an argument meant for the player.
+    std::vector<char*> qtArgv{argv[0]};
+    char platformSwitch[] = "-platform";
+    char xcb[] = "xcb";
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qtArgv.push_back(platformSwitch);
+        qtArgv.push_back(xcb);
+    }
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtArgv.size()) - 1;
+
+    const QStringList arguments = ArgumentsAsTyped(argc, argv);
+    const CommandLine early(arguments);
+    if (early.hasSwitch(u"HELP") || early.hasSwitch(u"VERSION")) {
+        QCoreApplication core(qtArgc, qtArgv.data());
+        if (early.hasSwitch(u"HELP"))
+            Print(stdout, UsageText(ChooseLanguage(QLocale::system().uiLanguages())));
+        else
+            Print(stdout, VersionText() + QLatin1Char('\n'));
+        return 0;
+    }
+
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    QApplication qtApp(qtArgc, qtArgv.data());
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QStringLiteral("Tarnel"));
+    QApplication::setOrganizationName(QStringLiteral("vornak"));
+
+    SystemClock clock;
+    QtMessagePump pump;
+    Application* appPtr = nullptr;
+    UiShell ui([&pump, &appPtr] {
+        // Closing the window asks for the quit action; it runs from the main loop, not inside the close
+        // event.
+        pump.postWork([&appPtr] {
+            if (appPtr)
+                PlainQuit(*appPtr);
+        });
+    });
+    Application app(clock, pump, Ports{ui, ui, ui}, StandardErrorSink());
+    appPtr = &app;
+    app.commands.setListener(nullptr);
+
+    // Logout, kill and Ctrl+C end the session in order, whatever the quit action.
+    TerminationSignals terminationSignals([&app](int) { ShutDown(app); });
+
+    StartupEnvironment env;
+    env.arguments = arguments;
+    env.locations = LocationEnvironment::fromSystem();
+    env.physicalMemory = PhysicalMemoryBytes();
+    env.uiLanguages = QLocale::system().uiLanguages();
+
+    if (RunStartup(app, env) == StartupResult::RunMessageLoop && ui.windowsExist()) {
+        app.shell.messageLoopRunning = true;
+        QApplication::exec();
+        app.shell.messageLoopRunning = false;
+    } else {
+        // A start-up that gave up has set the quit flag: only the final tear-down runs.
+        ShutDown(app);
+    }
+    app.diagnostics.stop();
+    return 0;
+}

@@ -1,0 +1,124 @@
+#include "ui/ui_shell.h"
+
+#include <QMessageBox>
+
+namespace tarnel {
+
+UiShell::UiShell(std::function<void()> onCloseRequested) : m_onCloseRequested(std::move(onCloseRequested)) {}
+
+UiShell::~UiShell() = default;
+
+bool UiShell::createWindows() {
+    m_window = std::make_unique<MainWindow>(m_onCloseRequested);
+    return true;
+}
+
+void UiShell::showMainWindow(ShowState state) {
+    if (!m_window)
+        return;
+    switch (state) {
+    case ShowState::MinimisedNoActivate:
+        m_window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        m_window->showMinimized();
+        m_window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        break;
+    case ShowState::Maximised:
+        m_window->showMaximized();
+        break;
+    case ShowState::Normal:
+        m_window->showNormal();
+        m_window->raise();
+        m_window->activateWindow();
+        break;
+    }
+}
+
+bool UiShell::isMinimised() const {
+    return m_window && m_window->isMinimized();
+}
+
+void UiShell::minimiseMainWindow() {
+    if (m_window && m_window->isVisible())
+        m_window->showMinimized();
+}
+
+void UiShell::setMainWindowEnabled(bool on) {
+    if (m_window)
+        m_window->setEnabled(on);
+}
+
+void UiShell::destroyWindows() {
+    m_window.reset();
+}
+
+void UiShell::setCaption(const QString& caption) {
+    if (!m_window)
+        return;
+    QString title = caption;
+    // Qt reads "[*]" in a title as the modified marker.
+    title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    m_window->setWindowTitle(title);
+}
+
+void UiShell::setPlayerState(PlayerState) {}
+
+void UiShell::setStatusText(const QString& text) {
+    if (m_window)
+        m_window->setStatusText(text);
+}
+
+int UiShell::messageBox(const QString& caption, const QString& text, MessageIcon icon,
+                        MessageButtons buttons) {
+    QMessageBox box(m_window.get());
+    box.setWindowTitle(caption);
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(shown);
+    switch (icon) {
+    case MessageIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MessageIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MessageIcon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MessageIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MessageIcon::None:
+        break;
+    }
+    switch (buttons) {
+    case MessageButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MessageButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MessageButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case MessageButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    case MessageButtons::RetryCancel:
+        box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return kAnswerOk;
+    case QMessageBox::Retry:
+        return kAnswerRetry;
+    case QMessageBox::Yes:
+        return kAnswerYes;
+    case QMessageBox::No:
+        return kAnswerNo;
+    default:
+        return kAnswerCancel;
+    }
+}
+
+} // namespace tarnel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/ports.h"
+#include "ui/main_window.h"
+
+#include <functional>
+#include <memory>
+
+namespace tarnel {
+
+// The widgets side of the core's ports: owns the main window and shows what the core reports.
+class UiShell final : public WindowPort, public DisplayPort, public DialogPort {
+public:
+    explicit UiShell(std::function<void()> onCloseRequested);
+    ~UiShell() override;
+
+    // WindowPort
+    bool createWindows() override;
+    bool windowsExist() const override { return m_window != nullptr; }
+    void showMainWindow(ShowState state) override;
+    bool isMinimised() const override;
+    void minimiseMainWindow() override;
+    void setMainWindowEnabled(bool on) override;
+    void destroyWindows() override;
+
+    // DisplayPort
+    void setCaption(const QString& caption) override;
+    void setPlayerState(PlayerState state) override;
+    void setStatusText(const QString& text) override;
+
+    // DialogPort
+    int messageBox(const QString& caption, const QString& text, MessageIcon icon,
+                   MessageButtons buttons) override;
+
+    MainWindow* mainWindow() const { return m_window.get(); }
+
+private:
+    std::function<void()> m_onCloseRequested;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+} // namespace tarnel

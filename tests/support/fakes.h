@@ -1,0 +1,147 @@
+#pragma once
+
+#include "app/application.h"
+#include "app/clock.h"
+#include "app/command_state.h"
+#include "app/message_pump.h"
+#include "app/ports.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+namespace tarnel::test {
+
+// A clock that only moves when the test says so.
+class FakeClock final : public Clock {
+public:
+    FakeClock() : m_now(QDate(2009, 3, 7), QTime(9, 5, 3, 7)) {}
+    std::int64_t steadyMs() const override { return m_steady; }
+    QDateTime localNow() const override { return m_now.addMSecs(m_steady - m_start); }
+    void advance(std::int64_t ms) { m_steady += ms; }
+    void setSteady(std::int64_t ms) { m_start += ms - m_steady, m_steady = ms; }
+    void setLocalNow(const QDateTime& now) { m_now = now, m_start = m_steady; }
+
+private:
+    std::int64_t m_steady = 1000;
+    std::int64_t m_start = 1000;
+    QDateTime m_now;
+};
+
+// Queues work like the real pump; the test decides when the main loop "runs" it.
+class FakeMessagePump final : public MessagePump {
+public:
+    void postWork(WorkItem item) override { queue.push_back(std::move(item)); }
+    void pumpMessages() override { ++pumps; }
+    void pumpMessagesFor(int ms) override {
+        ++pumps;
+        if (clock)
+            clock->advance(ms);
+    }
+    void sleepMs(int ms) override {
+        if (clock)
+            clock->advance(ms);
+    }
+    int pendingWork() const override { return static_cast<int>(queue.size()); }
+    void quitLoop() override { ++quitRequests; }
+
+    // Runs queued items as the main loop would, including items they post.
+    void runAll() {
+        while (!queue.empty()) {
+            WorkItem item = std::move(queue.front());
+            queue.pop_front();
+            item();
+        }
+    }
+
+    FakeClock* clock = nullptr;
+    std::deque<WorkItem> queue;
+    int pumps = 0;
+    int quitRequests = 0;
+};
+
+class RecordingCommandListener final : public CommandStateListener {
+public:
+    void onCommandChanged(int code) override { changed.push_back(code); }
+    void onBusyChanged(bool busy) override { busyChanges.push_back(busy); }
+    std::vector<int> changed;
+    std::vector<bool> busyChanges;
+};
+
+class RecordingWindow final : public WindowPort {
+public:
+    bool createWindows() override {
+        ++created;
+        exists = createSucceeds;
+        return createSucceeds;
+    }
+    bool windowsExist() const override { return exists; }
+    void showMainWindow(ShowState state) override {
+        shows.push_back(state);
+        minimised = state == ShowState::MinimisedNoActivate;
+    }
+    bool isMinimised() const override { return minimised; }
+    void minimiseMainWindow() override {
+        minimised = true;
+        ++minimiseCalls;
+    }
+    void setMainWindowEnabled(bool on) override { enabled = on; }
+    void destroyWindows() override {
+        exists = false;
+        ++destroyed;
+    }
+
+    bool createSucceeds = true;
+    bool exists = false;
+    bool minimised = false;
+    bool enabled = false;
+    int created = 0;
+    int destroyed = 0;
+    int minimiseCalls = 0;
+    std::vector<ShowState> shows;
+};
+
+class RecordingDisplay final : public DisplayPort {
+public:
+    void setCaption(const QString& caption) override { captions.append(caption); }
+    void setPlayerState(PlayerState state) override { states.push_back(state); }
+    void setStatusText(const QString& text) override { statusTexts.append(text); }
+    QStringList captions;
+    std::vector<PlayerState> states;
+    QStringList statusTexts;
+};
+
+// Answers message boxes from a script (kAnswerOk when the script is empty) and records what was asked.
+class ScriptedDialogs final : public DialogPort {
+public:
+    int messageBox(const QString& caption, const QString& text, MessageIcon, MessageButtons) override {
+        asked.append(caption + QLatin1String(": ") + text);
+        if (answers.empty())
+            return kAnswerOk;
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    QStringList asked;
+    std::deque<int> answers;
+};
+
+// Everything an Application needs, faked, with the debug lines recorded.
+struct FakeShell {
+    FakeClock clock;
+    FakeMessagePump pump;
+    RecordingWindow window;
+    RecordingDisplay display;
+    ScriptedDialogs dialogs;
+    QStringList debugLines;
+
+    FakeShell() { pump.clock = &clock; }
+    Ports ports() { return Ports{window, display, dialogs}; }
+    DebugSink sink() {
+        return [this](const QString& line) { debugLines.append(line); };
+    }
+};
+
+} // namespace tarnel::test
