@@ -1,0 +1,111 @@
+#include "playlist/formats/text_file.h"
+#include "support/test_environment.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace tarnel {
+namespace {
+
+QString Program() {
+    return test::BinDir() + "/tarnel";
+}
+
+QProcessEnvironment OffscreenEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("DISPLAY");
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    return env;
+}
+
+// The texts of the diagnostic log, without their time stamps.
+QStringList LogTexts(const QString& path) {
+    QStringList texts;
+    for (const QString& line : ReadTextFile(path).lines) {
+        const auto comma = line.indexOf(", ");
+        texts.append(comma < 0 ? line : line.mid(line.indexOf(' ', comma + 2) + 1));
+    }
+    return texts;
+}
+
+bool WaitForLine(const QString& path, const QString& text, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (LogTexts(path).contains(text))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+TEST(Program, StartsOffscreenLogsItsStepsAndShutsDownInOrder) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString base = tmp.path() + "/party";
+    QProcess player;
+    player.setProcessEnvironment(OffscreenEnvironment());
+    player.start(Program(), {"--base=" + base + ".ini", "--multiinst"});
+    ASSERT_TRUE(player.waitForStarted(10000)) << player.errorString().toStdString();
+    ASSERT_TRUE(WaitForLine(base + ".dbg", "Performing misc options", 30000))
+        << player.readAllStandardError().toStdString();
+
+    ::kill(static_cast<pid_t>(player.processId()), SIGTERM);
+    ASSERT_TRUE(player.waitForFinished(30000));
+    EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(player.exitCode(), 0);
+
+    const QStringList lines = LogTexts(base + ".dbg");
+    const QStringList expected = {
+        "Tarnel music player",
+        "  base0: " + base + ".* (lng/icl/thm...)",
+        "Loading & initializing layer",
+        "Loading player form",
+        "Performing settings",
+        "Starting timers / spectrum",
+        "Performing misc options",
+        "Killing timers and virtual window",
+        "Unloading player",
+        "Pre-Freeing memory...",
+        "Unloading main form finished, should now terminate (Quitting finished)",
+    };
+    qsizetype at = 0;
+    for (const QString& line : expected) {
+        const auto found = lines.indexOf(line, at);
+        ASSERT_GE(found, at) << "missing or out of order: " << line.toStdString() << "\nlog:\n"
+                             << lines.join('\n').toStdString();
+        at = found + 1;
+    }
+    EXPECT_FALSE(lines.contains("Sending m3u command to previous instance")); // --multiinst
+    // The play log was created empty with its byte order mark.
+    QFile playLog(base + ".log");
+    ASSERT_TRUE(playLog.open(QIODevice::ReadOnly));
+    EXPECT_EQ(playLog.readAll(), QByteArray("\xFF\xFE", 2));
+}
+
+TEST(Program, HelpAndVersionAnswerWithoutStarting) {
+    QTemporaryDir tmp;
+    for (const char* sw : {"--help", "--version"}) {
+        QProcess p;
+        auto env = OffscreenEnvironment();
+        env.insert("LANG", "C.UTF-8");
+        env.insert("LANGUAGE", "en");
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(tmp.path());
+        p.start(Program(), {sw});
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitCode(), 0) << sw;
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_TRUE(out.startsWith(QString::fromLatin1(sw) == "--help" ? "Usage: tarnel" : "tarnel 0."))
+            << out.toStdString();
+    }
+}
+
+} // namespace
+} // namespace tarnel
