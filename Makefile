@@ -33,13 +33,13 @@ test: deps
 
 bench: deps
 	@cmake -S . -B $(BUILD_BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNEL_TESTS=OFF -DTARNEL_BENCH=ON >/dev/null
-	@cmake --build $(BUILD_BENCH) -j$(JOBS)
+	@cmake --build $(BUILD_BENCH) -j$(JOBS) --target benchmarks
 	@for b in $(BUILD_BENCH)/bin/*_bench; do echo "== $$b"; $$b; done
 
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DTARNEL_TESTS=OFF -DTARNEL_FUZZ=ON >/dev/null
-	@cmake --build $(BUILD_FUZZ) -j$(JOBS)
+	@cmake --build $(BUILD_FUZZ) -j$(JOBS) --target fuzzers
 	@for f in $(BUILD_FUZZ)/bin/*_fuzz; do echo "== $$f"; mkdir -p $(BUILD_FUZZ)/corpus/$$(basename $$f); \
 	    $$f -max_total_time=$(FUZZ_SECONDS) $(BUILD_FUZZ)/corpus/$$(basename $$f) || exit 1; done
 
