@@ -10,6 +10,7 @@
 #include "app/ports.h"
 #include "app/string_table.h"
 #include "config/settings.h"
+#include "playlist/playlist.h"
 
 #include <QString>
 #include <cstdint>
@@ -73,6 +74,7 @@ public:
     StringTable strings;
     CommandState commands;
     Settings settings;
+    Playlist playlist;
 };
 
 } // namespace tarnel
