@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/key_bindings.h"
+
 #include <QRect>
 #include <QString>
 
@@ -33,7 +35,8 @@ struct Settings {
     bool GetFileFormat = true;
     bool GlobalPlayKeys = false;
     bool IgnoreUnderscored = false;
-    int IntroMode = -30;
+    int IntroMode = -30; // |value| 20..99 seconds; intro mode is on when positive
+    KeyBindings Keys;    // one "Key<ActionName>" line per action; DefaultSettings() fills the defaults
     QString NoVerWarn;
     QString OutputDevice;
     QRect PlayerWindowPos{-1, -1, -1, -1}; // x, y, width, height as stored; -1 width or height: default size
@@ -54,7 +57,7 @@ struct Settings {
     bool ShowFullTitle = false;
     QString SoundFont;
     bool Sorting = true;
-    int Spectrum = 0;
+    int Spectrum = 0; // bit 0: analyzer on at start, bit 1: alternate analyzer
     int TitlesPosition = 0;
     int TitlesWhenMinimized = 0;
     int TrackerPanSeperation = 75;
@@ -62,9 +65,11 @@ struct Settings {
     int TrayLeftClick = 1;
     bool TrayMinimize = false;
     int TrayRightClick = 1;
-    QString UsedFileTypes;
+    QString UsedFileTypes; // as read: "mp3,ogg"; normalised: "|mp3|ogg|"
     bool UsePlaylistSettings = true;
     int Volume = 200;
+
+    bool operator==(const Settings&) const = default;
 };
 
 } // namespace tarnel

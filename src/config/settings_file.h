@@ -1,0 +1,40 @@
+#pragma once
+
+#include "config/settings.h"
+
+#include <QString>
+#include <QStringView>
+#include <functional>
+#include <vector>
+
+namespace tarnel {
+
+class Application;
+
+// What a settings line may change in this run.
+struct SettingsReadRules {
+    bool takeFailSave = true;       // a normal run without --nofailsave
+    bool takeWindowPosition = true; // not in the registry-only runs
+};
+
+using SettingsLog = std::function<void(const QString& line)>;
+
+// One "Name=value" line: names compare in upper case but are not trimmed, numbers are clamped or ignored
+// as each setting allows, "Key<Action>" lines bind keys, unknown names are logged.
+void ApplySettingsLine(Settings& settings, QStringView line, const SettingsReadRules& rules,
+                       const SettingsLog& log);
+// Every line in file order; later lines win.
+void ApplySettingsLines(Settings& settings, const std::vector<QString>& lines, const SettingsReadRules& rules,
+                        const SettingsLog& log);
+
+// The file's lines in their fixed order. `failSave` is the value of the FailSave line; `spectrumOn` sets
+// bit 0 of Spectrum (the analyzer runs now, or its start-up state is to be kept).
+std::vector<QString> SettingsFileLines(const Settings& settings, bool failSave, bool spectrumOn);
+
+// Reads base path + ".ini" into app.settings. A FailSave of 1 requests the Failsave dialog.
+void ReadSettingsFile(Application& app);
+// Replaces base path + ".ini" with the settings (UTF-16LE with a byte order mark, CR LF). A failed write
+// keeps the previous file. Does nothing while settings saving is off (kiosk mode, --nosavesettings).
+bool WriteSettingsFile(Application& app, bool failSave, bool spectrumOn);
+
+} // namespace tarnel
