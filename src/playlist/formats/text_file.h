@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <memory>
+#include <vector>
+
+class QSaveFile;
+
+namespace tarnel {
+
+// ANSI is the 8-bit encoding of files without a byte order mark: read as UTF-8 when the bytes are valid
+// UTF-8, otherwise as Windows-1252 (files made by Windows programs); written as UTF-8 without a mark.
+enum class TextEncoding { Utf16Le, Utf8, Ansi };
+
+// Files of 64 MiB or more are refused without being read.
+inline constexpr qint64 kMaxTextFileSize = 67108863;
+
+struct TextFileContent {
+    bool ok = false;
+    // The encoding found by the byte order mark, or the caller's default.
+    TextEncoding encoding = TextEncoding::Ansi;
+    // Split at CR LF, lone CR and lone LF; a trailing line break adds no empty line.
+    std::vector<QString> lines;
+};
+
+TextFileContent ReadTextFile(const QString& path, TextEncoding defaultEncoding = TextEncoding::Ansi);
+// The same rules applied to the bytes of a whole file.
+TextFileContent ReadTextBytes(QByteArrayView bytes, TextEncoding defaultEncoding = TextEncoding::Ansi);
+
+// UTF-8 when the bytes are valid UTF-8, Windows-1252 otherwise.
+QString DecodeAnsi(QByteArrayView bytes);
+QString DecodeWindows1252(QByteArrayView bytes);
+
+// Writes a text file beside the target and replaces the target only on commit(), so a failed write or a
+// crash never destroys the previous file. After the first failed write nothing more is written and
+// commit() fails. A writer destroyed without commit() leaves the target untouched.
+class TextFileWriter {
+public:
+    // withBom is ignored for ANSI, which never has a byte order mark.
+    TextFileWriter(const QString& path, TextEncoding encoding, bool withBom);
+    ~TextFileWriter();
+    TextFileWriter(const TextFileWriter&) = delete;
+    TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+    // Opened, nothing failed and not yet committed.
+    bool isOk() const { return !failed_ && !finished_; }
+    // Writes text unchanged; the caller supplies the line breaks.
+    bool write(QStringView text);
+    // Writes line followed by CR LF.
+    bool writeLine(QStringView line);
+    // Replaces the target with what was written. Only the first call can succeed.
+    bool commit();
+    QString errorString() const;
+
+private:
+    bool writeBytes(QByteArrayView bytes);
+    void fail();
+
+    std::unique_ptr<QSaveFile> file_;
+    TextEncoding encoding_;
+    bool failed_ = false;
+    bool finished_ = false;
+};
+
+// Appends line (the caller supplies the CR LF) in the encoding the file's byte order mark names: UTF-16LE,
+// UTF-8, else ANSI written as UTF-8. A missing or empty file is started as UTF-16LE with a mark. A failed
+// append is cut back so that no half line stays behind.
+bool AppendLineToTextFile(const QString& path, QStringView line);
+
+} // namespace tarnel
