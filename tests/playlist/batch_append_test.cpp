@@ -1,0 +1,140 @@
+#include "playlist/batch_append.h"
+#include "playlist/path_order.h"
+#include "support/playlist_fakes.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnel {
+namespace {
+
+using test::PlaylistRig;
+
+struct BatchCase {
+    const char* name;
+    std::vector<const char*> paths;
+    bool sort;
+    QStringList expected; // "D<depth> title" for folder rows, "<depth> title" for songs
+};
+
+class BatchAppendLayout : public ::testing::TestWithParam<BatchCase> {};
+
+TEST_P(BatchAppendLayout, GroupsSongsUnderFolderRows) {
+    const BatchCase& c = GetParam();
+    PlaylistRig rig;
+    for (const char* p : c.paths)
+        rig.pl.addBuffer.add(QString::fromUtf8(p));
+    BatchAppend(rig.app, true, rig.pl.addBuffer.size(), c.sort);
+    EXPECT_EQ(rig.layout(), c.expected);
+    EXPECT_TRUE(rig.pl.addBuffer.empty());
+    EXPECT_TRUE(rig.view.inSync(rig.pl.count()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BatchAppendLayout,
+    ::testing::Values(
+        BatchCase{"SortedFilesBeforeSubfolders",
+                  {"/m/A/x.mp3", "/m/B/y.mp3", "/m/z.mp3"},
+                  true,
+                  {"D0 /m", "1 z.mp3", "D1 A", "2 x.mp3", "D1 B", "2 y.mp3"}},
+        BatchCase{"UnsortedKeepsOrderAndRepeatsFolders",
+                  {"/m/A/x.mp3", "/m/B/y.mp3", "/m/A/w.mp3"},
+                  false,
+                  {"D0 /m", "D1 A", "2 x.mp3", "D1 B", "2 y.mp3", "D1 A", "2 w.mp3"}},
+        BatchCase{"SortedMergesTheRepeatedFolder",
+                  {"/m/A/x.mp3", "/m/B/y.mp3", "/m/A/w.mp3"},
+                  true,
+                  {"D0 /m", "D1 A", "2 w.mp3", "2 x.mp3", "D1 B", "2 y.mp3"}},
+        BatchCase{"TwoTopFoldersWithoutCommonFolder",
+                  {"/home/ann/a.ogg", "/media/usb/b.ogg", "/home/ann/c.ogg"},
+                  true,
+                  {"D0 /home", "D1 ann", "2 a.ogg", "2 c.ogg", "D0 /media", "D1 usb", "2 b.ogg"}},
+        BatchCase{"UnsortedThirdRootComesBack",
+                  {"/h/a/x.mp3", "/k/z.mp3", "/h/y.mp3"},
+                  false,
+                  {"D0 /h", "D1 a", "2 x.mp3", "D0 /k", "1 z.mp3", "D0 /h", "1 y.mp3"}},
+        BatchCase{"FilesInTheRoot", {"/a.mp3", "/b.mp3"}, true, {"D0 /", "1 a.mp3", "1 b.mp3"}},
+        BatchCase{"CaseInsensitiveOrderButCaseSensitiveFolders",
+                  {"/m/b/2.mp3", "/m/B/1.mp3", "/m/a/3.mp3", "/m/b/4.mp3"},
+                  true,
+                  {"D0 /m", "D1 a", "2 3.mp3", "D1 B", "2 1.mp3", "D1 b", "2 2.mp3", "2 4.mp3"}},
+        BatchCase{"ExactDuplicatesDroppedWhenSorting",
+                  {"/m/x.mp3", "/m/X.mp3", "/m/x.mp3"},
+                  true,
+                  {"D0 /m", "1 X.mp3", "1 x.mp3"}},
+        BatchCase{"DeepCommonFolderAndNestedFolders",
+                  {"/m/a/b/c/1.mp3", "/m/a/2.mp3", "/m/a/b/3.mp3"},
+                  true,
+                  {"D0 /m/a", "1 2.mp3", "D1 b", "2 3.mp3", "D2 c", "3 1.mp3"}},
+        BatchCase{"OneFile", {"/music/song.flac"}, true, {"D0 /music", "1 song.flac"}}),
+    [](const ::testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
+
+TEST(BatchAppend, AppendsAfterExistingRowsAndBuildsOnlyTheNewRows) {
+    PlaylistRig rig;
+    rig.rows({"D0 /old", "1 /old/a.mp3"});
+    rig.pl.addBuffer.add(QStringLiteral("/new/b.mp3"));
+    EXPECT_EQ(BatchAppend(rig.app, true, 1, true), 2);
+    ASSERT_EQ(rig.view.appendCalls.size(), 2u);
+    EXPECT_EQ(rig.view.appendCalls[1].first, 2);
+    EXPECT_EQ(rig.view.appendCalls[1].n, 2);
+    EXPECT_EQ(rig.pl.rows.path(2), QStringLiteral("/new"));
+    EXPECT_EQ(rig.pl.rows.path(3), QStringLiteral("/new/b.mp3"));
+    EXPECT_TRUE(rig.pl.searchResults.stale);
+    EXPECT_EQ(rig.view.directoryRebuilds, 1);
+}
+
+TEST(BatchAppend, WithoutBuildRowsTheViewIsLeftToTheCaller) {
+    PlaylistRig rig;
+    rig.pl.addBuffer.add(QStringLiteral("/m/a.mp3"));
+    BatchAppend(rig.app, false, 1, true);
+    EXPECT_EQ(rig.pl.count(), 2);
+    EXPECT_TRUE(rig.view.appendCalls.empty());
+}
+
+TEST(BatchAppend, FullPlaylistStopsWithoutTrailingFolderRows) {
+    // Room for 5 rows: /m, A, x, B, y fit; C would be a folder row with no room for its song.
+    PlaylistRig rig(5);
+    for (const char* p : {"/m/A/x.mp3", "/m/B/y.mp3", "/m/C/z.mp3"})
+        rig.pl.addBuffer.add(QString::fromUtf8(p));
+    BatchAppend(rig.app, true, 3, true);
+    EXPECT_EQ(rig.layout(), (QStringList{"D0 /m", "D1 A", "2 x.mp3", "D1 B", "2 y.mp3"}));
+
+    PlaylistRig rig2(4);
+    for (const char* p : {"/m/A/x.mp3", "/m/B/y.mp3"})
+        rig2.pl.addBuffer.add(QString::fromUtf8(p));
+    BatchAppend(rig2.app, true, 2, true);
+    EXPECT_EQ(rig2.layout(), (QStringList{"D0 /m", "D1 A", "2 x.mp3"}));
+    EXPECT_TRUE(rig2.view.inSync(3));
+}
+
+TEST(BatchAppend, UsesOnlyTheFirstNEntries) {
+    PlaylistRig rig;
+    rig.pl.addBuffer.add(QStringLiteral("/m/a.mp3"));
+    rig.pl.addBuffer.add(QStringLiteral("/m/b.mp3"));
+    BatchAppend(rig.app, true, 1, true);
+    EXPECT_EQ(rig.layout(), (QStringList{"D0 /m", "1 a.mp3"}));
+    EXPECT_EQ(BatchAppend(rig.app, true, 0, true), 0);
+}
+
+TEST(BatchAppend, NonAsciiPathsRoundTrip) {
+    PlaylistRig rig;
+    const QString path = QStringLiteral("/musik/Björk/Jóga 🎵.mp3");
+    rig.pl.addBuffer.add(path);
+    BatchAppend(rig.app, true, 1, true);
+    ASSERT_EQ(rig.pl.count(), 2);
+    EXPECT_EQ(rig.pl.rows.path(1), path);
+    EXPECT_EQ(rig.pl.rows.title(1), QStringLiteral("Jóga 🎵.mp3"));
+}
+
+TEST(PathOrder, NamesCaseInsensitiveThenExactFoldersKeptTogether) {
+    EXPECT_LT(CompareNames("apple", "Banana"), 0);
+    EXPECT_LT(CompareNames("Apple", "apple"), 0); // same letters: exact bytes decide, never equal
+    EXPECT_GT(CompareNames("äpfel", "Zebra"), 0) << "letters beyond ASCII order by code point";
+    EXPECT_LT(CompareNames("Ärger", "ärgerlich"), 0) << "and fold their case";
+    EXPECT_LT(CompareNames("ärger", "ÄRGERLICH"), 0);
+    EXPECT_LT(ComparePaths("/m/a/x", "/m/a b/x"), 0) << "a folder sorts before a longer name";
+    EXPECT_LT(ComparePaths("/m/A/z", "/m/a/a"), 0) << "folders differing in case never interleave";
+    EXPECT_EQ(ComparePaths("/m/x", "/m/x"), 0);
+}
+
+} // namespace
+} // namespace tarnel
