@@ -82,6 +82,8 @@ std::optional<ParsedBinding> ParseBinding(QStringView upperActionName, QStringVi
 void SetBinding(KeyBindings& bindings, int slot, int code) {
     if (slot < 0 || slot >= kActionCount)
         return;
+    // Modifiers without a key bind nothing.
+    code = BindingKey(code) == 0 ? 0 : code & (kCtrlBit | kShiftBit | 0xFF);
     if (code != 0)
         for (int other = 0; other < kActionCount; ++other)
             if (other != slot && bindings.codes[other] == code && SameGroup(slot, other))

@@ -111,6 +111,8 @@ TEST(KeyBindings, OneCodeRunsAtMostOneActionPerGroup) {
     EXPECT_EQ(b[playPause], 0);
     SetBinding(b, SlotOf("GlobPlayStop"), 'X');
     EXPECT_EQ(b[globPlay], 0);
+    SetBinding(b, SlotOf("GlobPlayStop"), kCtrlBit | kShiftBit);
+    EXPECT_EQ(b[SlotOf("GlobPlayStop")], 0);
 }
 
 TEST(KeyBindings, DefaultsComeFromTheCompiledInText) {
