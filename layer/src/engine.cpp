@@ -1,0 +1,396 @@
+#include "engine.h"
+
+#include "mix_format.h"
+#include "output/alsa/alsa_device_finder.h"
+#include "output/alsa/alsa_output.h"
+#include "output/pulse/pulse_device_finder.h"
+#include "output/pulse/pulse_output.h"
+#include "output/silent_output.h"
+#include "text.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace tarnel::layer {
+namespace {
+
+// The housekeeping thread looks for ended songs this often; it bounds how late an end is reported.
+constexpr auto kHousekeepingPeriod = std::chrono::milliseconds(10);
+// Songs loaded at once (playing or not); each holds a decoder and its read-ahead.
+constexpr std::size_t kMaxLoaded = 48;
+
+std::unique_ptr<Output> MakeOutput(const OutputDevice& device) {
+    switch (device.kind) {
+    case VOSSLAYER_DEVICE_PULSE:
+        return std::make_unique<pulse::PulseOutput>(device.target);
+    case VOSSLAYER_DEVICE_ALSA:
+        return std::make_unique<alsa::AlsaOutput>(device.target);
+    default:
+        return std::make_unique<SilentOutput>();
+    }
+}
+
+float Gain(int32_t volume) {
+    return static_cast<float>(std::clamp(volume, 0, 255)) / 255.0f;
+}
+float Pan(int32_t pan) {
+    return static_cast<float>(std::clamp(pan, -100, 100)) / 100.0f;
+}
+
+} // namespace
+
+Engine::Engine() {
+    // The engine reports problems itself (diagnostic lines, results); FFmpeg's own messages would only
+    // reach the terminal.
+    av_log_set_level(AV_LOG_QUIET);
+    housekeeper_ = std::thread([this] { housekeep(); });
+}
+
+Engine::~Engine() {
+    close();
+    {
+        const std::lock_guard lock(housekeeperMutex_);
+        housekeeperStop_ = true;
+    }
+    housekeeperWake_.notify_all();
+    housekeeper_.join();
+    std::map<int32_t, std::shared_ptr<Song>> songs;
+    {
+        const std::lock_guard lock(mutex_);
+        songs.swap(songs_);
+    }
+}
+
+bool Engine::preInit() {
+    listDevicesOnce();
+    return true;
+}
+
+void Engine::listDevicesOnce() {
+    if (!listed_)
+        refreshDevices();
+}
+
+int32_t Engine::refreshDevices() {
+    std::vector<OutputDevice> devices;
+    const pulse::PulseServer server = pulse::FindPulseDevices();
+    pulseReachable_ = server.reachable;
+    pulseServer_ = server.description;
+    devices = server.devices;
+    for (OutputDevice& d : alsa::FindAlsaDevices())
+        devices.push_back(std::move(d));
+    // Always there and always last: the player runs on a machine without any sound.
+    devices.push_back({VOSSLAYER_DEVICE_SILENT, 0, "Silent output (no sound)", "silent", ""});
+    devices_ = std::move(devices);
+    listed_ = true;
+    diagnostics_.line("output devices: " + std::to_string(devices_.size()) +
+                      (pulseReachable_ ? " (sound server: " + pulseServer_ + ")" : " (no sound server)"));
+    return static_cast<int32_t>(devices_.size());
+}
+
+const char16_t* Engine::deviceName(int32_t index, int32_t* info) {
+    listDevicesOnce();
+    if (index < 0 || index >= static_cast<int32_t>(devices_.size())) {
+        if (info != nullptr)
+            *info = 0;
+        deviceText_.clear();
+        return deviceText_.c_str();
+    }
+    const OutputDevice& d = devices_[static_cast<std::size_t>(index)];
+    if (info != nullptr)
+        *info = (d.number & 0xFF) | ((d.kind & 0xFF) << 8);
+    deviceText_ = Utf8ToUtf16(d.name);
+    return deviceText_.c_str();
+}
+
+const char16_t* Engine::deviceId(int32_t index) {
+    listDevicesOnce();
+    deviceIdText_.clear();
+    if (index >= 0 && index < static_cast<int32_t>(devices_.size()))
+        deviceIdText_ = Utf8ToUtf16(devices_[static_cast<std::size_t>(index)].id);
+    return deviceIdText_.c_str();
+}
+
+int32_t Engine::deviceFromId(const char16_t* id) {
+    listDevicesOnce();
+    if (id == nullptr || id[0] == 0)
+        return -1;
+    const std::string wanted = Utf16ToUtf8(id);
+    for (std::size_t i = 0; i < devices_.size(); ++i)
+        if (devices_[i].id == wanted)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+bool Engine::init(int32_t device, int32_t /*cdDigital*/, int32_t /*jitterCorrection*/) {
+    close();
+    listDevicesOnce();
+    if (device < 0 || device >= static_cast<int32_t>(devices_.size())) {
+        diagnostics_.line("no output device " + std::to_string(device));
+        return false;
+    }
+    const OutputDevice& d = devices_[static_cast<std::size_t>(device)];
+    std::unique_ptr<Output> output = MakeOutput(d);
+    std::string error;
+    if (!output->start(mixer_, error)) {
+        diagnostics_.line("cannot open output device " + d.name + ": " + error);
+        return false;
+    }
+    diagnostics_.line("output: " + output->description() + ", " + std::to_string(kMixRate) +
+                      " Hz float stereo, latency " + std::to_string(FramesToMs(output->latencyFrames())) +
+                      " ms");
+    const std::lock_guard lock(mutex_);
+    output_ = std::move(output);
+    outputFailedReported_ = false;
+    return true;
+}
+
+void Engine::close() {
+    std::map<int32_t, std::shared_ptr<Song>> songs;
+    std::unique_ptr<Output> output;
+    {
+        const std::lock_guard lock(mutex_);
+        songs.swap(songs_);
+        playing_.clear();
+        output.swap(output_);
+    }
+    for (auto& [handle, song] : songs)
+        mixer_.remove(song.get());
+    if (output != nullptr) {
+        output->stop();
+        diagnostics_.line("output closed");
+    }
+    // The songs' threads end with the songs, outside the lock.
+    songs.clear();
+}
+
+void Engine::setEndCallback(const voSSLayerHost* host, uint32_t message, int32_t wParam) {
+    std::unique_ptr<EndTarget> target;
+    if (host != nullptr && host->post != nullptr) {
+        target = std::make_unique<EndTarget>();
+        target->host = *host;
+        target->message = message;
+        target->wParam = wParam;
+    }
+    const std::lock_guard lock(mutex_);
+    end_ = std::move(target);
+}
+
+std::shared_ptr<Song> Engine::find(int32_t handle) {
+    const std::lock_guard lock(mutex_);
+    const auto it = songs_.find(handle);
+    return it != songs_.end() ? it->second : nullptr;
+}
+
+int32_t Engine::load(int32_t kind, const char16_t* path, int32_t flags) {
+    if (path == nullptr || path[0] == 0)
+        return 0;
+    DecoderRequest request;
+    request.path = Utf16ToUtf8(path);
+    request.exactLength = (flags & VOSSLAYER_LOAD_EXACT_LENGTH) != 0;
+    int32_t handle = 0;
+    std::shared_ptr<Song> song;
+    {
+        const std::lock_guard lock(mutex_);
+        if (songs_.size() >= kMaxLoaded) {
+            diagnostics_.line("cannot load " + request.path + ": too many songs loaded");
+            return 0;
+        }
+        handle = nextHandle_;
+        // Handles are not reused soon, so a stale handle of the player never hits another song.
+        nextHandle_ = nextHandle_ == INT32_MAX ? 1 : nextHandle_ + 1;
+        song = std::make_shared<Song>(handle, kind, std::move(request), diagnostics_);
+        songs_.emplace(handle, song);
+    }
+    song->start();
+    if ((flags & VOSSLAYER_LOAD_NO_BLOCKING) == 0 && song->waitLoaded() != LoadState::Ready) {
+        unload(handle);
+        return 0;
+    }
+    return handle;
+}
+
+int32_t Engine::loadFinished(int32_t handle) {
+    const std::shared_ptr<Song> song = find(handle);
+    if (song == nullptr)
+        return VOSSLAYER_LOAD_FAILED;
+    switch (song->loadState()) {
+    case LoadState::Loading:
+        return VOSSLAYER_LOAD_PENDING;
+    case LoadState::Ready:
+        return VOSSLAYER_LOAD_READY;
+    default:
+        return VOSSLAYER_LOAD_FAILED;
+    }
+}
+
+int32_t Engine::play(int32_t handle, int32_t volume, int32_t loop, int32_t pan, int32_t startPaused) {
+    const std::shared_ptr<Song> song = find(handle);
+    if (song == nullptr || song->waitLoaded() != LoadState::Ready)
+        return 0;
+    {
+        const std::lock_guard lock(mutex_);
+        if (output_ == nullptr) {
+            diagnostics_.line("cannot play " + song->path() + ": the sound system is not open");
+            return 0;
+        }
+        if (playing_.count(handle) != 0) {
+            // Already playing: take the new settings.
+            mixer_.setGain(song.get(), Gain(volume));
+            mixer_.setPan(song.get(), Pan(pan));
+            mixer_.setPaused(song.get(), startPaused != 0);
+            song->setLooping(loop != 0);
+            return 1;
+        }
+    }
+    song->setLooping(loop != 0);
+    song->attach();
+    if (!mixer_.add(song.get(), Gain(volume), Pan(pan), startPaused != 0)) {
+        diagnostics_.line("cannot play " + song->path() + ": " + std::to_string(Mixer::kVoices) +
+                          " songs play already");
+        return 0;
+    }
+    const std::lock_guard lock(mutex_);
+    playing_.emplace(handle, song);
+    return 1;
+}
+
+int32_t Engine::length(int32_t handle) {
+    const std::shared_ptr<Song> song = find(handle);
+    if (song == nullptr || song->loadState() != LoadState::Ready)
+        return 0;
+    return static_cast<int32_t>(std::min<int64_t>(song->lengthMs(), INT32_MAX));
+}
+
+int32_t Engine::position(int32_t handle) {
+    const std::shared_ptr<Song> song = find(handle);
+    if (song == nullptr || song->loadState() != LoadState::Ready)
+        return 0;
+    return static_cast<int32_t>(std::min<int64_t>(song->positionMs(mixer_.audibleFrame()), INT32_MAX));
+}
+
+int32_t Engine::seek(int32_t handle, int32_t ms) {
+    const std::shared_ptr<Song> song = find(handle);
+    return song != nullptr && song->requestSeek(ms) ? 1 : 0;
+}
+
+void Engine::setPause(int32_t handle, bool paused) {
+    if (const std::shared_ptr<Song> song = find(handle))
+        mixer_.setPaused(song.get(), paused);
+}
+
+void Engine::setVolume(int32_t handle, int32_t volume) {
+    if (const std::shared_ptr<Song> song = find(handle))
+        mixer_.setGain(song.get(), Gain(volume));
+}
+
+void Engine::setLooping(int32_t handle, bool loop) {
+    if (const std::shared_ptr<Song> song = find(handle))
+        song->setLooping(loop);
+}
+
+void Engine::setPan(int32_t handle, int32_t pan) {
+    if (const std::shared_ptr<Song> song = find(handle))
+        mixer_.setPan(song.get(), Pan(pan));
+}
+
+void Engine::unload(int32_t handle) {
+    std::shared_ptr<Song> song;
+    {
+        const std::lock_guard lock(mutex_);
+        const auto it = songs_.find(handle);
+        if (it == songs_.end())
+            return;
+        song = std::move(it->second);
+        songs_.erase(it);
+        playing_.erase(handle);
+    }
+    mixer_.remove(song.get());
+}
+
+int32_t Engine::readInfo(int32_t handle, voSSLayerSongInfo* info) {
+    if (info == nullptr || info->size < sizeof(voSSLayerSongInfo))
+        return 0;
+    const std::shared_ptr<Song> song = find(handle);
+    if (song == nullptr || song->loadState() != LoadState::Ready)
+        return 0;
+    const SongFacts& f = song->facts();
+    voSSLayerSongInfo out{};
+    out.size = sizeof out;
+    out.valid = f.sampleRate > 0 ? 1 : 0;
+    out.frequency = f.sampleRate;
+    out.bitrate = static_cast<int32_t>(std::min<int64_t>(f.bitrate, INT32_MAX));
+    out.channels = f.channels;
+    // Codecs that sound better than MP3 at the same bit rate score higher.
+    out.bonus = f.codecId == "vorbis" || f.codecId == "aac" || f.codecId == "wmav2" ? 1 : 0;
+    out.factor = f.codecId == "opus" ? 2 : 1;
+    out.tagged = f.tagged ? 1 : 0;
+    out.year = f.year;
+    out.track = f.track;
+    out.lengthMs = static_cast<int32_t>(std::min<int64_t>(song->lengthMs(), INT32_MAX));
+    CopyToField(out.artist, VOSSLAYER_INFO_TEXT, Utf8ToUtf16(f.artist));
+    CopyToField(out.title, VOSSLAYER_INFO_TEXT, Utf8ToUtf16(f.title));
+    CopyToField(out.album, VOSSLAYER_INFO_TEXT, Utf8ToUtf16(f.album));
+    CopyToField(out.genre, VOSSLAYER_INFO_TEXT, Utf8ToUtf16(f.genre));
+    CopyToField(out.codec, VOSSLAYER_INFO_TEXT, Utf8ToUtf16(f.codec));
+    CopyToField(out.station, VOSSLAYER_INFO_TEXT, Utf8ToUtf16(f.station));
+    CopyToField(out.station2, VOSSLAYER_INFO_TEXT, Utf8ToUtf16(f.station2));
+    *info = out;
+    return 1;
+}
+
+void Engine::housekeep() {
+    std::map<int32_t, int64_t> reported; // handle -> end frame already posted
+    std::vector<std::pair<int32_t, uint64_t>> underruns;
+    for (;;) {
+        {
+            std::unique_lock lock(housekeeperMutex_);
+            housekeeperWake_.wait_for(lock, kHousekeepingPeriod, [this] { return housekeeperStop_; });
+            if (housekeeperStop_)
+                return;
+        }
+        std::vector<int32_t> ended;
+        std::unique_ptr<EndTarget> target;
+        bool outputFailed = false;
+        underruns.clear();
+        {
+            const std::lock_guard lock(mutex_);
+            const int64_t audible = mixer_.audibleFrame();
+            for (auto it = reported.begin(); it != reported.end();)
+                it = playing_.count(it->first) == 0 ? reported.erase(it) : std::next(it);
+            for (const auto& [handle, song] : playing_) {
+                const int64_t end = song->endFrame();
+                // Reported once the last frame has left the loudspeaker, not when the mixer ran dry.
+                if (end >= 0 && audible >= end && reported[handle] != end + 1) {
+                    reported[handle] = end + 1;
+                    ended.push_back(handle);
+                }
+                if (const uint64_t n = song->takeUnderruns(); n > 0)
+                    underruns.emplace_back(handle, n);
+            }
+            if (!ended.empty() && end_ != nullptr)
+                target = std::make_unique<EndTarget>(*end_);
+            if (output_ != nullptr && output_->failed() && !outputFailedReported_) {
+                outputFailedReported_ = true;
+                outputFailed = true;
+            }
+        }
+        for (const auto& [handle, n] : underruns)
+            diagnostics_.line("song " + std::to_string(handle) + ": decoder fell behind (" +
+                              std::to_string(n) + " periods)");
+        if (outputFailed)
+            diagnostics_.line("the output device failed; playing on in silence");
+        for (const int32_t handle : ended) {
+            diagnostics_.line("song " + std::to_string(handle) + " ended");
+            if (target != nullptr)
+                target->host.post(target->host.context, target->message, target->wParam, handle);
+        }
+    }
+}
+
+} // namespace tarnel::layer

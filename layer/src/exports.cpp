@@ -1,0 +1,245 @@
+// The library's exported functions: thin C entry points onto the one engine of the process.
+#include "engine.h"
+#include "tarnel_layer.h"
+
+#include <memory>
+#include <mutex>
+
+namespace tarnel::layer {
+namespace {
+
+// The library's state lives here, behind its exports; voSSLayer_DllRelease ends it, and the next call
+// (a player that loads the library again) starts afresh.
+class EngineHolder {
+public:
+    Engine& get() {
+        const std::lock_guard lock(mutex_);
+        if (engine_ == nullptr)
+            engine_ = std::make_unique<Engine>();
+        return *engine_;
+    }
+    void release() {
+        std::unique_ptr<Engine> engine;
+        {
+            const std::lock_guard lock(mutex_);
+            engine.swap(engine_);
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::unique_ptr<Engine> engine_;
+};
+
+EngineHolder& Holder() {
+    static EngineHolder holder;
+    return holder;
+}
+
+// Every entry first hands waiting diagnostic lines to the player, on the player's thread.
+Engine& Enter() {
+    Engine& engine = Holder().get();
+    engine.diagnostics().deliver();
+    return engine;
+}
+
+} // namespace
+} // namespace tarnel::layer
+
+using tarnel::layer::Enter;
+
+extern "C" {
+
+int32_t voSSLayer_Version(uint32_t interfaceVersion) {
+    return interfaceVersion == VOSSLAYER_INTERFACE_VERSION ? 1 : 0;
+}
+
+int32_t voSSLayer_PreInit(const voSSLayerHost* /*host*/) {
+    return Enter().preInit() ? 1 : 0;
+}
+
+int32_t voSSLayer_Init(int32_t device, const voSSLayerHost* /*host*/, int32_t cdDigital,
+                       int32_t jitterCorrection) {
+    auto& engine = Enter();
+    const bool ok = engine.init(device, cdDigital, jitterCorrection);
+    engine.diagnostics().deliver();
+    return ok ? 1 : 0;
+}
+
+void voSSLayer_Close(int32_t /*reserved*/) {
+    auto& engine = Enter();
+    engine.close();
+    engine.diagnostics().deliver();
+}
+
+void voSSLayer_DllRelease(void) {
+    Enter();
+    tarnel::layer::Holder().release();
+}
+
+int32_t voSSLayer_CanUseItem(int32_t code) {
+    return Enter().query(code);
+}
+
+const char16_t* voSSLayer_GetInfoStringW(int32_t code) {
+    return Enter().text(code);
+}
+
+void voSSLayer_SetDebuggerW(voSSLayerDebugCallback callback, int32_t /*reserved*/) {
+    auto& engine = Enter();
+    engine.diagnostics().setReceiver(callback);
+    engine.diagnostics().deliver();
+}
+
+void voSSLayer_SetEndCallback(const voSSLayerHost* host, uint32_t message, int32_t wParam) {
+    Enter().setEndCallback(host, message, wParam);
+}
+
+int32_t voSSLayer_RefreshDeviceList(const voSSLayerHost* /*host*/) {
+    return Enter().refreshDevices();
+}
+
+const char16_t* voSSLayer_GetDeviceNameW(int32_t index, int32_t* info) {
+    return Enter().deviceName(index, info);
+}
+
+const char16_t* voSSLayer_GetDeviceSSLIDW(int32_t index) {
+    return Enter().deviceId(index);
+}
+
+int32_t voSSLayer_GetDeviceFromSSLIDW(const char16_t* id) {
+    return Enter().deviceFromId(id);
+}
+
+int32_t voSSLayer_LoadSongW(int32_t kind, const char16_t* path, int32_t flags) {
+    auto& engine = Enter();
+    const int32_t handle = engine.load(kind, path, flags);
+    engine.diagnostics().deliver();
+    return handle;
+}
+
+int32_t voSSLayer_LoadSongFinished(int32_t handle) {
+    return Enter().loadFinished(handle);
+}
+
+void voSSLayer_LoadSongAbort(int32_t handle) {
+    Enter().abort(handle);
+}
+
+int32_t voSSLayer_LoadSongPlay(int32_t handle, int32_t volume, int32_t loop, int32_t pan,
+                               int32_t startPaused) {
+    return Enter().play(handle, volume, loop, pan, startPaused);
+}
+
+int32_t voSSLayer_SongLength(int32_t handle) {
+    return Enter().length(handle);
+}
+
+int32_t voSSLayer_GetPosition(int32_t handle) {
+    return Enter().position(handle);
+}
+
+int32_t voSSLayer_SeekSong(int32_t handle, int32_t position) {
+    return Enter().seek(handle, position);
+}
+
+void voSSLayer_SetPause(int32_t handle, int32_t paused) {
+    Enter().setPause(handle, paused != 0);
+}
+
+void voSSLayer_SetVolume(int32_t handle, int32_t volume) {
+    Enter().setVolume(handle, volume);
+}
+
+void voSSLayer_UnloadSong(int32_t handle) {
+    Enter().unload(handle);
+}
+
+int32_t voSSLayer_IsStreamMIDI(int32_t /*handle*/) {
+    Enter();
+    return 0; // no MIDI in this engine
+}
+
+int32_t voSSLayer_ReadSongInfoW(int32_t handle, voSSLayerSongInfo* info) {
+    return Enter().readInfo(handle, info);
+}
+
+void voSSLayer_UpdateLooping(int32_t handle, int32_t loop) {
+    Enter().setLooping(handle, loop != 0);
+}
+
+void voSSLayer_UpdatePanning(int32_t handle, int32_t pan) {
+    Enter().setPan(handle, pan);
+}
+
+// Tracker modules are not part of this engine: no song of theirs ever loads, so there is nothing to report.
+int32_t voSSLayer_MusicHasFinished(int32_t /*handle*/) {
+    Enter();
+    return 0;
+}
+
+int32_t voSSLayer_MusicGetPattern(int32_t /*handle*/) {
+    Enter();
+    return 0;
+}
+
+int32_t voSSLayer_MusicGetPatterns(int32_t /*handle*/) {
+    Enter();
+    return 0;
+}
+
+int32_t voSSLayer_MusicTime(int32_t handle) {
+    return Enter().position(handle);
+}
+
+void voSSLayer_UpdateCDDA(int32_t /*cdDigital*/, int32_t /*jitterCorrection*/) {
+    Enter();
+}
+
+void voSSLayer_SetSpectrum(int32_t /*on*/) {
+    Enter();
+}
+
+// No analysis in this engine (query 4 says so): the bands are silent.
+int32_t voSSLayer_GetSpectrum(float* bands, int32_t count, int32_t /*handle*/, int32_t /*reserved*/) {
+    Enter();
+    for (int32_t i = 0; bands != nullptr && i < count; ++i)
+        bands[i] = 0.0f;
+    return 0;
+}
+
+int32_t voSSLayer_SoundFontRefreshList(int32_t /*rescan*/) {
+    Enter();
+    return 0;
+}
+
+const char16_t* voSSLayer_SoundFontGetCaptionW(int32_t /*index*/) {
+    return Enter().text(-1);
+}
+
+const char16_t* voSSLayer_SoundFontGetFilenameW(int32_t /*index*/) {
+    return Enter().text(-1);
+}
+
+void voSSLayer_SoundFontSet(int32_t /*index*/) {
+    Enter();
+}
+
+int32_t voSSLayer_SoundFontGetSize(int32_t /*index*/, int64_t* size) {
+    Enter();
+    if (size != nullptr)
+        *size = 0;
+    return 0;
+}
+
+int32_t voSSLayer_SoundFontGetCurrent(void) {
+    Enter();
+    return -1;
+}
+
+int32_t voSSLayer_SoundFontNumAffectedFiles(void) {
+    Enter();
+    return 0;
+}
+
+} // extern "C"

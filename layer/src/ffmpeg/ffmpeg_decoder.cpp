@@ -1,0 +1,330 @@
+#include "ffmpeg/ffmpeg_decoder.h"
+
+#include "mix_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+#include <libavutil/intreadwrite.h>
+}
+
+namespace tarnel::layer::ffmpeg {
+namespace {
+
+std::string ErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+std::string Tag(const AVDictionary* format, const AVDictionary* stream, const char* key) {
+    // Ogg keeps its comments on the stream, most other containers on the file.
+    for (const AVDictionary* d : {format, stream}) {
+        const AVDictionaryEntry* e = av_dict_get(d, key, nullptr, 0);
+        if (e != nullptr && e->value != nullptr && e->value[0] != '\0')
+            return e->value;
+    }
+    return {};
+}
+
+int LeadingNumber(const std::string& text) {
+    int value = 0;
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    for (int digits = 0; i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 9; ++i, ++digits)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+// After this many undecodable packets in a row a file counts as broken and ends.
+constexpr int kMaxBadPackets = 64;
+
+} // namespace
+
+std::unique_ptr<Decoder> FfmpegDecoder::Open(const DecoderRequest& request, std::string& error) {
+    std::unique_ptr<FfmpegDecoder> d(new FfmpegDecoder());
+    if (!d->frame_.valid() || !d->packet_.valid()) {
+        error = "out of memory";
+        return nullptr;
+    }
+    const int rc = d->openInput(request);
+    if (rc < 0) {
+        error = ErrorText(rc);
+        return nullptr;
+    }
+    d->readFacts(request);
+    return d;
+}
+
+int FfmpegDecoder::openInput(const DecoderRequest& request) {
+    int rc = format_.open(request.path, request.cancel);
+    if (rc < 0)
+        return rc;
+    rc = avformat_find_stream_info(format_.get(), nullptr);
+    if (rc < 0)
+        return rc;
+    stream_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (stream_ < 0)
+        return stream_;
+    // Only the audio stream is read; cover art and video streams are skipped by the demuxer.
+    for (unsigned i = 0; i < format_->nb_streams; ++i)
+        if (static_cast<int>(i) != stream_)
+            format_->streams[i]->discard = AVDISCARD_ALL;
+    const AVCodecParameters* par = format_->streams[stream_]->codecpar;
+    if (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)
+        return AVERROR_INVALIDDATA;
+    return codec_.open(par);
+}
+
+void FfmpegDecoder::readFacts(const DecoderRequest& request) {
+    const AVStream* st = format_->streams[stream_];
+    const AVCodecParameters* par = st->codecpar;
+    facts_.sampleRate = par->sample_rate;
+    facts_.channels = par->ch_layout.nb_channels;
+    facts_.codecId = avcodec_get_name(par->codec_id);
+    const AVCodecDescriptor* desc = avcodec_descriptor_get(par->codec_id);
+    facts_.codec = desc != nullptr && desc->long_name != nullptr ? desc->long_name : facts_.codecId;
+    facts_.seekable = format_->pb != nullptr && (format_->pb->seekable & AVIO_SEEKABLE_NORMAL) != 0;
+
+    if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+        facts_.lengthMs = av_rescale_q(st->duration, st->time_base, AVRational{1, 1000});
+    else if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
+        facts_.lengthMs = av_rescale(format_->duration, 1000, AV_TIME_BASE);
+    if (request.exactLength && facts_.seekable) {
+        const int64_t exact = ScanExactLengthMs(request.path, stream_, request.cancel);
+        if (exact >= 0) {
+            facts_.lengthMs = exact;
+            facts_.exactLength = true;
+        }
+    }
+
+    facts_.bitrate = par->bit_rate > 0 ? par->bit_rate : format_->bit_rate;
+    if (facts_.lengthMs > 0 && format_->pb != nullptr) {
+        // For variable bit rates the header value is only the first frame's; the file size tells the average.
+        const int64_t size = avio_size(format_->pb);
+        if (size > 0 && (par->bit_rate <= 0 || facts_.codecId != "flac"))
+            facts_.bitrate = size * 8 * 1000 / facts_.lengthMs;
+        if (par->bit_rate > 0 && facts_.codecId.rfind("pcm_", 0) == 0)
+            facts_.bitrate = par->bit_rate;
+    }
+
+    const AVDictionary* fm = format_->metadata;
+    const AVDictionary* sm = st->metadata;
+    facts_.title = Tag(fm, sm, "title");
+    facts_.artist = Tag(fm, sm, "artist");
+    if (facts_.artist.empty())
+        facts_.artist = Tag(fm, sm, "album_artist");
+    facts_.album = Tag(fm, sm, "album");
+    facts_.genre = Tag(fm, sm, "genre");
+    std::string date = Tag(fm, sm, "date");
+    if (date.empty())
+        date = Tag(fm, sm, "year");
+    facts_.year = LeadingNumber(date);
+    facts_.track = LeadingNumber(Tag(fm, sm, "track"));
+    facts_.station = Tag(fm, sm, "icy-name");
+    facts_.station2 = Tag(fm, sm, "icy-genre");
+    facts_.tagged = !facts_.title.empty() || !facts_.artist.empty() || !facts_.album.empty();
+}
+
+std::size_t FfmpegDecoder::read(float* out, std::size_t maxFrames) {
+    std::size_t done = 0;
+    while (done < maxFrames) {
+        const std::size_t waiting = pending_.size() / kMixChannels - pendingAt_;
+        if (waiting > 0) {
+            const std::size_t n = std::min(waiting, maxFrames - done);
+            std::memcpy(out + done * kMixChannels, &pending_[pendingAt_ * kMixChannels],
+                        n * kMixChannels * sizeof(float));
+            pendingAt_ += n;
+            done += n;
+            continue;
+        }
+        pending_.clear();
+        pendingAt_ = 0;
+        if (!decodeMore())
+            break;
+    }
+    return done;
+}
+
+bool FfmpegDecoder::decodeMore() {
+    while (!finished_) {
+        int rc = avcodec_receive_frame(codec_.get(), frame_.get());
+        if (rc == 0) {
+            convert(frame_.get());
+            av_frame_unref(frame_.get());
+            if (!pending_.empty())
+                return true;
+            continue;
+        }
+        if (rc == AVERROR_EOF) {
+            // Whatever the resampler still holds belongs to the end of the song.
+            if (resampler_.get() != nullptr) {
+                const int room = swr_get_out_samples(resampler_.get(), 0);
+                if (room > 0) {
+                    pending_.resize(static_cast<std::size_t>(room) * kMixChannels);
+                    auto* dst = reinterpret_cast<uint8_t*>(pending_.data());
+                    const int n = swr_convert(resampler_.get(), &dst, room, nullptr, 0);
+                    pending_.resize(static_cast<std::size_t>(std::max(n, 0)) * kMixChannels);
+                }
+            }
+            finished_ = true;
+            return !pending_.empty();
+        }
+        if (rc != AVERROR(EAGAIN)) {
+            // A broken frame: carry on with the next packet unless the whole file is broken.
+            if (++badPackets_ > kMaxBadPackets) {
+                finished_ = true;
+                return false;
+            }
+        }
+        if (inputEnded_) {
+            if (rc != AVERROR(EAGAIN))
+                continue;
+            finished_ = true; // a decoder that neither drains nor ends
+            return false;
+        }
+        // The decoder wants input.
+        for (;;) {
+            rc = av_read_frame(format_.get(), packet_.get());
+            if (rc < 0) {
+                inputEnded_ = true;
+                avcodec_send_packet(codec_.get(), nullptr);
+                break;
+            }
+            if (packet_->stream_index != stream_) {
+                packet_.unref();
+                continue;
+            }
+            rc = avcodec_send_packet(codec_.get(), packet_.get());
+            packet_.unref();
+            if (rc < 0 && rc != AVERROR(EAGAIN)) {
+                if (++badPackets_ > kMaxBadPackets) {
+                    finished_ = true;
+                    return false;
+                }
+                continue;
+            }
+            break;
+        }
+    }
+    return false;
+}
+
+void FfmpegDecoder::convert(const AVFrame* frame) {
+    int skip = 0;
+    if (skipUntil_ != AV_NOPTS_VALUE && frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+        // Accurate seeking: the demuxer lands on the packet before the target; drop the audio up to it.
+        const AVRational tb = format_->streams[stream_]->time_base;
+        const int64_t early =
+            av_rescale_q(skipUntil_ - frame->best_effort_timestamp, tb, AVRational{1, frame->sample_rate});
+        if (early >= frame->nb_samples)
+            return;
+        skip = static_cast<int>(std::max<int64_t>(early, 0));
+    }
+    skipUntil_ = AV_NOPTS_VALUE;
+    badPackets_ = 0;
+    if (!resampler_.matches(frame)) {
+        if (resampler_.get() != nullptr) {
+            // Format change mid-song: flush what the old configuration holds first.
+            const int room = swr_get_out_samples(resampler_.get(), 0);
+            if (room > 0) {
+                const std::size_t at = pending_.size();
+                pending_.resize(at + static_cast<std::size_t>(room) * kMixChannels);
+                auto* dst = reinterpret_cast<uint8_t*>(pending_.data() + at);
+                const int n = swr_convert(resampler_.get(), &dst, room, nullptr, 0);
+                pending_.resize(at + static_cast<std::size_t>(std::max(n, 0)) * kMixChannels);
+            }
+        }
+        if (resampler_.configure(frame, kMixRate, kMixChannels) < 0)
+            return;
+    }
+    const int inSamples = frame->nb_samples - skip;
+    const int bytesPerSample = av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame->format));
+    const bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format)) != 0;
+    const int channels = frame->ch_layout.nb_channels;
+    planes_.assign(static_cast<std::size_t>(planar ? channels : 1), nullptr);
+    for (std::size_t c = 0; c < planes_.size(); ++c)
+        planes_[c] = frame->extended_data[c] +
+                     static_cast<std::ptrdiff_t>(skip) * bytesPerSample * (planar ? 1 : channels);
+    const int room = swr_get_out_samples(resampler_.get(), inSamples);
+    if (room <= 0)
+        return;
+    const std::size_t at = pending_.size();
+    pending_.resize(at + static_cast<std::size_t>(room) * kMixChannels);
+    auto* dst = reinterpret_cast<uint8_t*>(pending_.data() + at);
+    const int n = swr_convert(resampler_.get(), &dst, room, planes_.data(), inSamples);
+    pending_.resize(at + static_cast<std::size_t>(std::max(n, 0)) * kMixChannels);
+}
+
+bool FfmpegDecoder::seek(int64_t ms) {
+    if (!facts_.seekable)
+        return false;
+    const AVStream* st = format_->streams[stream_];
+    int64_t target = av_rescale_q(ms, AVRational{1, 1000}, st->time_base);
+    if (st->start_time != AV_NOPTS_VALUE)
+        target += st->start_time;
+    if (avformat_seek_file(format_.get(), stream_, INT64_MIN, target, target, 0) < 0 &&
+        avformat_seek_file(format_.get(), stream_, INT64_MIN, target, INT64_MAX, 0) < 0)
+        return false;
+    avcodec_flush_buffers(codec_.get());
+    resampler_.reset();
+    pending_.clear();
+    pendingAt_ = 0;
+    inputEnded_ = false;
+    finished_ = false;
+    badPackets_ = 0;
+    skipUntil_ = ms > 0 ? target : AV_NOPTS_VALUE;
+    return true;
+}
+
+int64_t ScanExactLengthMs(const std::string& url, int streamIndex, const std::atomic<bool>* cancel) {
+    FormatContext format;
+    Packet packet;
+    if (!packet.valid() || format.open(url, cancel) < 0 ||
+        avformat_find_stream_info(format.get(), nullptr) < 0)
+        return -1;
+    if (streamIndex < 0 || streamIndex >= static_cast<int>(format->nb_streams))
+        return -1;
+    const AVStream* st = format->streams[streamIndex];
+    const int rate = st->codecpar->sample_rate;
+    if (rate <= 0)
+        return -1;
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        if (static_cast<int>(i) != streamIndex)
+            format->streams[i]->discard = AVDISCARD_ALL;
+    int64_t duration = 0; // stream time base
+    int64_t trimmed = 0;  // samples
+    int64_t firstPts = AV_NOPTS_VALUE;
+    int64_t endPts = AV_NOPTS_VALUE;
+    while (av_read_frame(format.get(), packet.get()) >= 0) {
+        if (packet->stream_index == streamIndex) {
+            if (packet->duration > 0)
+                duration += packet->duration;
+            if (packet->pts != AV_NOPTS_VALUE) {
+                if (firstPts == AV_NOPTS_VALUE)
+                    firstPts = packet->pts;
+                endPts = std::max(endPts, packet->pts + packet->duration);
+            }
+            std::size_t size = 0;
+            const uint8_t* skip = av_packet_get_side_data(packet.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
+            if (skip != nullptr && size >= 8) {
+                trimmed += static_cast<int64_t>(AV_RL32(skip)) + AV_RL32(skip + 4);
+            }
+        }
+        packet.unref();
+    }
+    if (duration <= 0 && firstPts != AV_NOPTS_VALUE && endPts > firstPts)
+        duration = endPts - firstPts;
+    if (duration <= 0)
+        return -1;
+    const int64_t samples = av_rescale_q(duration, st->time_base, AVRational{1, rate}) - trimmed;
+    if (samples <= 0)
+        return -1;
+    return (samples * 1000 + rate / 2) / rate;
+}
+
+} // namespace tarnel::layer::ffmpeg

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "decoder.h"
+#include "ffmpeg/codec_context.h"
+#include "ffmpeg/format_context.h"
+#include "ffmpeg/frame.h"
+#include "ffmpeg/packet.h"
+#include "ffmpeg/resampler.h"
+
+#include <memory>
+#include <vector>
+
+namespace tarnel::layer::ffmpeg {
+
+// Sampled files (and later internet streams) through libavformat, libavcodec and libswresample.
+class FfmpegDecoder final : public Decoder {
+public:
+    static std::unique_ptr<Decoder> Open(const DecoderRequest& request, std::string& error);
+
+    const SongFacts& facts() const override { return facts_; }
+    std::size_t read(float* out, std::size_t maxFrames) override;
+    bool seek(int64_t ms) override;
+
+private:
+    FfmpegDecoder() = default;
+    int openInput(const DecoderRequest& request);
+    void readFacts(const DecoderRequest& request);
+    // Decodes until new frames are waiting in pending_ or the song has ended; false at the end.
+    bool decodeMore();
+    void convert(const AVFrame* frame);
+
+    FormatContext format_;
+    CodecContext codec_;
+    Resampler resampler_;
+    Frame frame_;
+    Packet packet_;
+    int stream_ = -1;
+    SongFacts facts_;
+
+    std::vector<const uint8_t*> planes_;
+    std::vector<float> pending_; // converted frames not yet handed out
+    std::size_t pendingAt_ = 0;  // in frames
+    bool inputEnded_ = false;    // the demuxer has no more packets; the decoder is being drained
+    bool finished_ = false;
+    int badPackets_ = 0;
+    int64_t skipUntil_ = AV_NOPTS_VALUE; // after a seek: drop audio before this time (stream time base)
+};
+
+// The exact length of the audio stream `streamIndex` of `url`: every packet is read (not decoded) and the
+// encoder delay and padding the container declares are taken off. -1 when it cannot be determined.
+int64_t ScanExactLengthMs(const std::string& url, int streamIndex, const std::atomic<bool>* cancel);
+
+} // namespace tarnel::layer::ffmpeg

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tarnel::layer {
+
+// Decoded audio between one producer (a song's decoding thread) and one consumer (the mixer on the output
+// thread): interleaved float frames, no locks, no allocation after construction. The counters only grow,
+// so a position in the stream (a counter value) stays meaningful across wrap-arounds.
+class FrameRing {
+public:
+    FrameRing(std::size_t capacityFrames, int channels);
+
+    std::size_t capacity() const { return capacity_; }
+    uint64_t writeCounter() const { return write_.load(std::memory_order_acquire); }
+    uint64_t readCounter() const { return read_.load(std::memory_order_acquire); }
+    std::size_t filled() const { return static_cast<std::size_t>(writeCounter() - readCounter()); }
+
+    // Producer side.
+    std::size_t freeFrames() const { return capacity_ - filled(); }
+    std::size_t write(const float* frames, std::size_t count);
+
+    // Consumer side.
+    std::size_t read(float* out, std::size_t count);
+    // Drops everything before `counter` (audio made stale by a seek).
+    void skipTo(uint64_t counter);
+
+    // Empties the ring; only while no consumer can run.
+    void reset();
+
+private:
+    std::size_t capacity_;
+    int channels_;
+    std::vector<float> data_;
+    std::atomic<uint64_t> write_{0};
+    std::atomic<uint64_t> read_{0};
+};
+
+} // namespace tarnel::layer
