@@ -72,10 +72,13 @@ void CompactEmptyNodes(Application& app, bool silent) {
         return;
     }
 
+    // The caret stays on its row, or on the row after it when its own row goes.
     const int caret = pl.view().caretIndex();
     RemoveRows(app, removed);
-    if (caret >= 0 && pl.count() > 0)
-        pl.view().setCaretIndex(std::min(caret, pl.count() - 1));
+    if (caret >= 0 && pl.count() > 0) {
+        const auto below = std::lower_bound(removed.begin(), removed.end(), caret) - removed.begin();
+        pl.view().setCaretIndex(std::min(caret - static_cast<int>(below), pl.count() - 1));
+    }
     pl.view().directoryStructureChanged();
     SyncCheck(app);
 }
