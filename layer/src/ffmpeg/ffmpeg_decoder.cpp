@@ -296,6 +296,7 @@ int64_t ScanExactLengthMs(const std::string& url, int streamIndex, const std::at
     for (unsigned i = 0; i < format->nb_streams; ++i)
         if (static_cast<int>(i) != streamIndex)
             format->streams[i]->discard = AVDISCARD_ALL;
+    const bool ogg = std::string(format->iformat->name) == "ogg";
     int64_t duration = 0; // stream time base
     int64_t trimmed = 0;  // samples
     int64_t firstPts = AV_NOPTS_VALUE;
@@ -317,8 +318,14 @@ int64_t ScanExactLengthMs(const std::string& url, int streamIndex, const std::at
         }
         packet.unref();
     }
-    if (duration <= 0 && firstPts != AV_NOPTS_VALUE && endPts > firstPts)
+    if (ogg && endPts != AV_NOPTS_VALUE && endPts > 0) {
+        // Ogg's granule positions count the samples a decoder delivers: pre-roll before 0 is not played and
+        // the last page ends exactly. No other trimming applies.
+        duration = endPts;
+        trimmed = 0;
+    } else if (duration <= 0 && firstPts != AV_NOPTS_VALUE && endPts > firstPts) {
         duration = endPts - firstPts;
+    }
     if (duration <= 0)
         return -1;
     const int64_t samples = av_rescale_q(duration, st->time_base, AVRational{1, rate}) - trimmed;
