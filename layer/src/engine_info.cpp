@@ -144,7 +144,7 @@ const char16_t* Engine::text(int32_t code) {
                               std::to_string(LIBAVCODEC_VERSION_MAJOR) + ",libavutil.so." +
                               std::to_string(LIBAVUTIL_VERSION_MAJOR) + ",libswresample.so." +
                               std::to_string(LIBSWRESAMPLE_VERSION_MAJOR) +
-                              ",libpulse.so.0,libpulse-simple.so.0," + "libasound.so.2");
+                              ",libpulse.so.0," + "libasound.so.2");
     default:
         if (code >= 80 && code <= 95)
             return keep(code, restriction(code - 80));

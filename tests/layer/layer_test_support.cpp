@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -175,6 +176,19 @@ double DecodedMs(const std::string& path, int sampleRate) {
     return bytes / 4.0 / sampleRate * 1000.0;
 }
 
+std::vector<float> DecodeToMixFormat(const std::string& path) {
+    const std::string raw = path + ".f32";
+    if (Run({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", path, "-f", "f32le", "-ac", "2", "-ar",
+             "48000", raw}) != 0)
+        return {};
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(raw);
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
 void HostLog::Receive(void* context, uint32_t message, int32_t wParam, int32_t lParam) {
     auto* self = static_cast<HostLog*>(context);
     {
@@ -211,6 +225,10 @@ LayerSession::LayerSession() {
 LayerSession::~LayerSession() {
     voSSLayer_Close(0);
     voSSLayer_DllRelease();
+    // The engine's own account of what happened, for a failing test's output.
+    if (::testing::Test::HasFailure())
+        for (const std::string& line : Lines())
+            std::printf("engine: %s\n", line.c_str());
 }
 
 int LayerSession::deviceOfKind(int kind) const {
@@ -251,8 +269,15 @@ bool PulseServer::start(std::string& error) {
     }
     setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
     for (int i = 0; i < 100; ++i) {
-        if (Run({"pactl", "info"}) == 0)
+        if (Run({"pactl", "info"}) == 0) {
+            // An idle null sink sleeps in blocks of up to two seconds and picks up a new stream only when it
+            // wakes; a stream of silence keeps it running at a short latency, as a sound card would.
+            keepAwake_ = Spawn({"pacat", "--raw", "--format=s16le", "--rate=48000", "--channels=2",
+                                "--latency-msec=20", "/dev/zero"},
+                               {}, {});
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
             return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     error = "pulseaudio did not answer within 5 s";
@@ -260,6 +285,7 @@ bool PulseServer::start(std::string& error) {
 }
 
 PulseServer::~PulseServer() {
+    StopChild(keepAwake_, SIGTERM);
     StopChild(pid_, SIGTERM);
     unsetenv("PULSE_SERVER");
 }

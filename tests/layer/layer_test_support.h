@@ -45,6 +45,8 @@ bool MakeSong(const std::string& path, const std::string& source, const std::vec
               const std::vector<std::pair<std::string, std::string>>& tags = {});
 // What ffmpeg itself decodes from a file: milliseconds of audio at the file's own rate.
 double DecodedMs(const std::string& path, int sampleRate);
+// The file as ffmpeg decodes it, in the mix format (float stereo, 48 kHz).
+std::vector<float> DecodeToMixFormat(const std::string& path);
 
 // Everything the engine posted to the host, with arrival times.
 struct HostLog {
@@ -93,6 +95,7 @@ public:
 private:
     TempDir dir_;
     pid_t pid_ = -1;
+    pid_t keepAwake_ = -1;
 };
 
 // Records the null sink's monitor with parec as float stereo at 48 kHz.

@@ -3,7 +3,7 @@
 #include "mix_format.h"
 #include "output/real_time_pacer.h"
 
-#include <vector>
+#include <pulse/error.h>
 
 namespace tarnel::layer::pulse {
 namespace {
@@ -14,11 +14,83 @@ constexpr uint32_t kTargetMs = 40;
 
 } // namespace
 
+void PulseOutput::OnContextState(pa_context* ctx, void* self) {
+    auto* out = static_cast<PulseOutput*>(self);
+    const pa_context_state_t state = pa_context_get_state(ctx);
+    if (!PA_CONTEXT_IS_GOOD(state) && !out->stopping_.load())
+        out->fail();
+    pa_threaded_mainloop_signal(out->loop_->get(), 0);
+}
+
+void PulseOutput::OnStreamState(pa_stream* stream, void* self) {
+    auto* out = static_cast<PulseOutput*>(self);
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)) && !out->stopping_.load())
+        out->fail();
+    pa_threaded_mainloop_signal(out->loop_->get(), 0);
+}
+
+void PulseOutput::OnWrite(pa_stream* stream, std::size_t bytes, void* self) {
+    auto* out = static_cast<PulseOutput*>(self);
+    pa_usec_t usec = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(stream, &usec, &negative) == 0)
+        out->latency_.store(negative != 0 ? 0 : static_cast<int64_t>(usec) * kMixRate / 1000000);
+    constexpr std::size_t frameBytes = kMixChannels * sizeof(float);
+    while (bytes >= frameBytes) {
+        void* data = nullptr;
+        std::size_t size = bytes;
+        if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr)
+            return;
+        const std::size_t frames = std::min(size, bytes) / frameBytes;
+        out->source_->render(static_cast<float*>(data), frames, out->latency_.load());
+        if (pa_stream_write(stream, data, frames * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            return;
+        bytes -= frames * frameBytes;
+    }
+}
+
+void PulseOutput::fail() {
+    // Called on PulseAudio's thread: the server went away. Keep the songs running in real time so that they
+    // still end and the player can move on (and reopen the sound system).
+    if (failed_.exchange(true))
+        return;
+    fallback_ = std::thread([this] { PaceInRealTime(*source_, stopping_); });
+}
+
 bool PulseOutput::start(RenderSource& source, std::string& error) {
+    source_ = &source;
+    loop_ = std::make_unique<ThreadedMainloop>();
+    if (!loop_->start()) {
+        error = "PulseAudio: cannot start a main loop";
+        return false;
+    }
+    const MainloopLock lock(loop_->get());
+    context_ = std::make_unique<Context>(loop_->get(), "Tarnel");
+    pa_context* ctx = context_->get();
+    if (ctx == nullptr) {
+        error = "PulseAudio: out of memory";
+        return false;
+    }
+    pa_context_set_state_callback(ctx, &PulseOutput::OnContextState, this);
+    if (pa_context_connect(ctx, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        error = std::string("PulseAudio: ") + pa_strerror(pa_context_errno(ctx));
+        return false;
+    }
+    while (pa_context_get_state(ctx) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(pa_context_get_state(ctx)))
+        pa_threaded_mainloop_wait(loop_->get());
+    if (pa_context_get_state(ctx) != PA_CONTEXT_READY) {
+        error = std::string("PulseAudio: ") + pa_strerror(pa_context_errno(ctx));
+        return false;
+    }
+
     pa_sample_spec spec{};
     spec.format = PA_SAMPLE_FLOAT32LE;
     spec.rate = kMixRate;
     spec.channels = kMixChannels;
+    if (!stream_.create(ctx, "Music", spec)) {
+        error = std::string("PulseAudio: ") + pa_strerror(pa_context_errno(ctx));
+        return false;
+    }
     const uint32_t bytesPerMs = static_cast<uint32_t>(pa_bytes_per_second(&spec) / 1000);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
@@ -26,44 +98,44 @@ bool PulseOutput::start(RenderSource& source, std::string& error) {
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = bytesPerMs * 10;
     attr.fragsize = static_cast<uint32_t>(-1);
-    const int rc = stream_.open(sink_.empty() ? nullptr : sink_.c_str(), spec, attr);
-    if (rc != 0) {
-        error = std::string("PulseAudio: ") + pa_strerror(rc);
+    pa_stream_set_state_callback(stream_.get(), &PulseOutput::OnStreamState, this);
+    pa_stream_set_write_callback(stream_.get(), &PulseOutput::OnWrite, this);
+    // Asking for a latency makes the sink run at it from the first moment, also a sink that was idle.
+    const auto flags = static_cast<pa_stream_flags_t>(
+        PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
+    latency_.store(MsToFrames(kTargetMs));
+    if (pa_stream_connect_playback(stream_.get(), sink_.empty() ? nullptr : sink_.c_str(), &attr, flags,
+                                   nullptr, nullptr) < 0) {
+        error = std::string("PulseAudio: ") + pa_strerror(pa_context_errno(ctx));
         return false;
     }
-    latency_.store(MsToFrames(kTargetMs));
-    stop_.store(false);
-    thread_ = std::thread([this, &source] { run(source); });
+    while (pa_stream_get_state(stream_.get()) != PA_STREAM_READY &&
+           PA_STREAM_IS_GOOD(pa_stream_get_state(stream_.get())))
+        pa_threaded_mainloop_wait(loop_->get());
+    if (pa_stream_get_state(stream_.get()) != PA_STREAM_READY) {
+        error = std::string("PulseAudio: ") + pa_strerror(pa_context_errno(ctx));
+        return false;
+    }
     return true;
 }
 
 void PulseOutput::stop() {
-    stop_.store(true);
-    if (thread_.joinable())
-        thread_.join();
+    stopping_.store(true);
+    if (loop_ != nullptr && loop_->get() != nullptr) {
+        const MainloopLock lock(loop_->get());
+        stream_.reset();
+        if (context_ != nullptr && context_->get() != nullptr)
+            pa_context_set_state_callback(context_->get(), nullptr, nullptr);
+        context_.reset();
+    }
+    // Stopping the loop joins PulseAudio's thread: no callback runs after this.
+    loop_.reset();
+    if (fallback_.joinable())
+        fallback_.join();
 }
 
 std::string PulseOutput::description() const {
     return sink_.empty() ? "PulseAudio (default sink)" : "PulseAudio (sink " + sink_ + ")";
-}
-
-void PulseOutput::run(RenderSource& source) {
-    std::vector<float> period(static_cast<std::size_t>(kMixPeriodFrames) * kMixChannels);
-    while (!stop_.load()) {
-        source.render(period.data(), kMixPeriodFrames, latency_.load());
-        int error = 0;
-        // Blocks until the server has room: this is what paces the mixer.
-        if (pa_simple_write(stream_.get(), period.data(), period.size() * sizeof(float), &error) < 0) {
-            failed_.store(true);
-            break;
-        }
-        const pa_usec_t usec = pa_simple_get_latency(stream_.get(), &error);
-        if (usec != static_cast<pa_usec_t>(-1))
-            latency_.store(static_cast<int64_t>(usec) * kMixRate / 1000000);
-    }
-    // The server went away: keep the songs running in real time so that they still end and the player can
-    // move on (and reopen the sound system).
-    PaceInRealTime(source, stop_);
 }
 
 } // namespace tarnel::layer::pulse

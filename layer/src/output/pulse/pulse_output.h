@@ -1,14 +1,17 @@
 #pragma once
 
 #include "output/output.h"
-#include "output/pulse/simple_stream.h"
+#include "output/pulse/mainloop.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace tarnel::layer::pulse {
 
 // Playback through a PulseAudio server (also PipeWire's Pulse server) on one sink, or its default sink.
+// The server asks for audio when it wants it (on PulseAudio's own thread); the mixer renders straight into
+// its buffer.
 class PulseOutput final : public Output {
 public:
     explicit PulseOutput(std::string sink) : sink_(std::move(sink)) {}
@@ -20,14 +23,21 @@ public:
     bool failed() const override { return failed_.load(); }
 
 private:
-    void run(RenderSource& source);
+    static void OnContextState(pa_context* ctx, void* self);
+    static void OnStreamState(pa_stream* stream, void* self);
+    static void OnWrite(pa_stream* stream, std::size_t bytes, void* self);
+    void fail();
 
     std::string sink_; // empty: the default sink
-    SimpleStream stream_;
-    std::atomic<bool> stop_{false};
-    std::atomic<int64_t> latency_{0};
+    RenderSource* source_ = nullptr;
+    // Declared in the order they must be freed last-to-first: stream, context, loop.
+    std::unique_ptr<ThreadedMainloop> loop_;
+    std::unique_ptr<Context> context_;
+    Stream stream_;
+    std::atomic<bool> stopping_{false};
     std::atomic<bool> failed_{false};
-    std::thread thread_;
+    std::atomic<int64_t> latency_{0};
+    std::thread fallback_; // keeps time after the server went away
 };
 
 } // namespace tarnel::layer::pulse
