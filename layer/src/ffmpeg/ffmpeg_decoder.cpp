@@ -57,6 +57,10 @@ std::unique_ptr<Decoder> FfmpegDecoder::Open(const DecoderRequest& request, std:
         return nullptr;
     }
     d->readFacts(request);
+    d->url_ = request.path;
+    d->cancel_ = request.cancel;
+    const std::string demuxer = d->format_->iformat->name;
+    d->needsIndex_ = demuxer == "mp3" || demuxer == "aac";
     return d;
 }
 
@@ -216,7 +220,20 @@ bool FfmpegDecoder::decodeMore() {
 
 void FfmpegDecoder::convert(const AVFrame* frame) {
     int skip = 0;
-    if (skipUntil_ != AV_NOPTS_VALUE && frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+    if (rawSkipUntil_ >= 0) {
+        // Where this frame starts: from the packet it came from, else counted on from the previous one.
+        int64_t at = rawNext_;
+        const auto it = std::lower_bound(index_.begin(), index_.end(), frame->pkt_pos,
+                                         [](const PacketMark& m, int64_t pos) { return m.pos < pos; });
+        if (frame->pkt_pos >= 0 && it != index_.end() && it->pos == frame->pkt_pos)
+            at = it->samplesBefore;
+        rawNext_ = at + frame->nb_samples;
+        const int64_t early = rawSkipUntil_ - at;
+        if (early >= frame->nb_samples)
+            return;
+        skip = static_cast<int>(std::max<int64_t>(early, 0));
+        rawSkipUntil_ = -1;
+    } else if (skipUntil_ != AV_NOPTS_VALUE && frame->best_effort_timestamp != AV_NOPTS_VALUE) {
         // Accurate seeking: the demuxer lands on the packet before the target; drop the audio up to it.
         const AVRational tb = format_->streams[stream_]->time_base;
         const int64_t early =
@@ -260,9 +277,68 @@ void FfmpegDecoder::convert(const AVFrame* frame) {
     pending_.resize(at + static_cast<std::size_t>(std::max(n, 0)) * kMixChannels);
 }
 
+bool FfmpegDecoder::seekByIndex(int64_t ms) {
+    if (!indexTried_) {
+        indexTried_ = true;
+        FormatContext scan;
+        Packet packet;
+        if (!packet.valid() || scan.open(url_, cancel_) < 0 ||
+            avformat_find_stream_info(scan.get(), nullptr) < 0 ||
+            stream_ >= static_cast<int>(scan->nb_streams))
+            return false;
+        const AVStream* st = scan->streams[stream_];
+        const int rate = st->codecpar->sample_rate;
+        int64_t samples = 0;
+        while (av_read_frame(scan.get(), packet.get()) >= 0) {
+            if (packet->stream_index == stream_ && packet->pos >= 0) {
+                if (index_.empty()) {
+                    std::size_t size = 0;
+                    const uint8_t* skip =
+                        av_packet_get_side_data(packet.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
+                    if (skip != nullptr && size >= 4)
+                        startSkip_ = AV_RL32(skip);
+                }
+                if (index_.empty() || packet->pos > index_.back().pos)
+                    index_.push_back({packet->pos, samples});
+                samples += av_rescale_q(packet->duration, st->time_base, AVRational{1, rate});
+            }
+            packet.unref();
+        }
+    }
+    if (index_.empty())
+        return false;
+    const int64_t rate = format_->streams[stream_]->codecpar->sample_rate;
+    const int64_t target = ms * rate / 1000 + startSkip_;
+    auto it = std::upper_bound(index_.begin(), index_.end(), target,
+                               [](int64_t t, const PacketMark& m) { return t < m.samplesBefore; });
+    // Start a few packets early: MP3 frames borrow bits from the ones before them, and the decoder's
+    // overlap needs one frame to settle.
+    constexpr std::ptrdiff_t kPreroll = 8;
+    const std::ptrdiff_t k = std::max<std::ptrdiff_t>(0, (it - index_.begin()) - 1 - kPreroll);
+    if (av_seek_frame(format_.get(), stream_, index_[static_cast<std::size_t>(k)].pos, AVSEEK_FLAG_BYTE) < 0)
+        return false;
+    rawSkipUntil_ = target;
+    rawNext_ = index_[static_cast<std::size_t>(k)].samplesBefore;
+    skipUntil_ = AV_NOPTS_VALUE;
+    return true;
+}
+
 bool FfmpegDecoder::seek(int64_t ms) {
     if (!facts_.seekable)
         return false;
+    if (needsIndex_ && ms > 0) {
+        if (seekByIndex(ms)) {
+            avcodec_flush_buffers(codec_.get());
+            resampler_.reset();
+            pending_.clear();
+            pendingAt_ = 0;
+            inputEnded_ = false;
+            finished_ = false;
+            badPackets_ = 0;
+            return true;
+        }
+    }
+    rawSkipUntil_ = -1;
     const AVStream* st = format_->streams[stream_];
     int64_t target = av_rescale_q(ms, AVRational{1, 1000}, st->time_base);
     if (st->start_time != AV_NOPTS_VALUE)

@@ -28,6 +28,23 @@ private:
     // Decodes until new frames are waiting in pending_ or the song has ended; false at the end.
     bool decodeMore();
     void convert(const AVFrame* frame);
+    bool seekByIndex(int64_t ms);
+
+    // Raw MP3 and AAC carry no timestamps: after a seek FFmpeg estimates them from the byte position, which
+    // can be a frame or more off. For those the first seek reads every packet once (no decoding) and notes
+    // where each begins in samples, so a seek lands on the exact sample.
+    struct PacketMark {
+        int64_t pos;           // byte position in the file
+        int64_t samplesBefore; // decoder output before this packet, at the file's rate
+    };
+    bool needsIndex_ = false;
+    bool indexTried_ = false;
+    std::vector<PacketMark> index_;
+    int64_t startSkip_ = 0;     // samples the decoder drops at the start (encoder delay)
+    int64_t rawSkipUntil_ = -1; // after an indexed seek: drop decoder output before this sample
+    int64_t rawNext_ = -1;      // decoder output position of the next frame while dropping
+    std::string url_;
+    const std::atomic<bool>* cancel_ = nullptr;
 
     FormatContext format_;
     CodecContext codec_;
