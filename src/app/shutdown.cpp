@@ -1,6 +1,7 @@
 #include "app/shutdown.h"
 
 #include "app/player_state.h"
+#include "config/settings_file.h"
 
 namespace tarnel {
 
@@ -16,6 +17,9 @@ void ShutDown(Application& app) {
         shell.unloading = true;
         app.ports.window.setMainWindowEnabled(false);
         SetPlayerState(app, PlayerState::Quitting);
+
+        if (shell.settingsSaving)
+            WriteSettingsFile(app, false, shell.spectrumAtStart);
 
         app.pump.pumpMessages();
         app.ports.window.minimiseMainWindow();

@@ -3,6 +3,8 @@
 #include "app/option_codes.h"
 #include "app/player_state.h"
 #include "build_info.h"
+#include "config/layer_settings.h"
+#include "config/settings_file.h"
 #include "playlist/formats/text_file.h"
 #include "playlist/playlist_capacity.h"
 
@@ -139,12 +141,18 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
         shell.shellMode = sw.shell;
 
         // Defaults, before any file is read.
-        app.settings = Settings{};
+        app.settings = DefaultSettings(EngineSettingsFacts());
 
         app.log(QStringLiteral("Loading player form"));
         Grey(app, {407, 408, 411, 412, 413, 414, 420, 428, 429, 443, 444});
         app.pump.pumpMessages();
     }
+
+    // The settings file; --failsave, --noloadsettings and --default start a normal run with the defaults.
+    if (!normal)
+        app.settings = DefaultSettings(EngineSettingsFacts());
+    if (!(normal && sw.noLoadSettings))
+        ReadSettingsFile(app);
 
     if (!normal) {
         // The registry work of these runs belongs to the desktop integration; the run ends here.
@@ -197,12 +205,17 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
 
     ApplyGreyingSwitches(app);
 
+    app.settings.UsedFileTypes = NormaliseUsedFileTypes(app.settings.UsedFileTypes, EngineSettingsFacts());
+
     if (sw.noSaveSettings) {
         Grey(app, {470});
         shell.settingsSaving = false;
     } else {
         shell.settingsSaving = !shell.kiosk;
     }
+    // Written now with the crash marker set, so a crash while loading the playlist is noticed next time.
+    if (shell.settingsSaving && !shell.failSaveRequested)
+        WriteSettingsFile(app, true, shell.spectrumAtStart);
 
     if (sw.noUserAutoRefresh)
         GreyRange(app, 410, 415);
@@ -214,6 +227,7 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     if (sw.noTimer)
         GreyRange(app, 440, 445);
     app.pump.pumpMessages();
+    ApplyLayerForcedSettings(app.settings, EngineSettingsFacts());
 
     // Playlist and playback.
     DetermineDocumentsFolder(app.locations, env.locations);

@@ -135,6 +135,66 @@ TEST_F(StartupTest, RegistryRunsNeverOpenAWindow) {
     EXPECT_EQ(fake.window.created, 0);
 }
 
+QStringList SettingsLines(const QString& path) {
+    const auto c = ReadTextFile(path);
+    return QStringList(c.lines.begin(), c.lines.end());
+}
+
+TEST_F(StartupTest, SettingsAreReadThenWrittenWithTheCrashMarkerAndClearedAtQuit) {
+    const QString ini = tmp.path() + "/tarnel.ini";
+    {
+        TextFileWriter w(ini, TextEncoding::Utf16Le, true);
+        w.writeLine(u"Volume=17");
+        w.writeLine(u"RepeatMode=1");
+        ASSERT_TRUE(w.commit());
+    }
+    ASSERT_EQ(start({"--set:rnd"}), StartupResult::RunMessageLoop);
+    EXPECT_EQ(app.settings.Volume, 17);
+    EXPECT_EQ(app.settings.RepeatMode, 2); // the command line overrides the file
+    QStringList lines = SettingsLines(ini);
+    EXPECT_TRUE(lines.contains("FailSave=1"));
+    EXPECT_TRUE(lines.contains("Volume=17"));
+    EXPECT_TRUE(logFile().contains("Reading setup file (" + ini + ")"));
+
+    ShutDown(app);
+    lines = SettingsLines(ini);
+    EXPECT_TRUE(lines.contains("FailSave=0"));
+    EXPECT_FALSE(lines.contains("FailSave=1"));
+}
+
+TEST_F(StartupTest, NoLoadSettingsKeepsDefaultsButStillWrites) {
+    const QString ini = tmp.path() + "/tarnel.ini";
+    {
+        TextFileWriter w(ini, TextEncoding::Utf16Le, true);
+        w.writeLine(u"Volume=17");
+        ASSERT_TRUE(w.commit());
+    }
+    ASSERT_EQ(start({"--noloadsettings"}), StartupResult::RunMessageLoop);
+    EXPECT_EQ(app.settings.Volume, 200);
+    EXPECT_TRUE(SettingsLines(ini).contains("Volume=200"));
+    EXPECT_FALSE(logFile().contains("Reading setup file (" + ini + ")"));
+}
+
+TEST_F(StartupTest, CrashMarkerRequestsTheFailSaveDialogAndKeepsTheFile) {
+    const QString ini = tmp.path() + "/tarnel.ini";
+    {
+        TextFileWriter w(ini, TextEncoding::Utf16Le, true);
+        w.writeLine(u"FailSave=1");
+        w.writeLine(u"Volume=17");
+        ASSERT_TRUE(w.commit());
+    }
+    ASSERT_EQ(start({}), StartupResult::RunMessageLoop);
+    EXPECT_TRUE(app.shell.failSaveRequested);
+    EXPECT_EQ(SettingsLines(ini),
+              QStringList({"FailSave=1", "Volume=17"})); // not rewritten before the dialog
+}
+
+TEST_F(StartupTest, NoSaveSettingsNeverWrites) {
+    ASSERT_EQ(start({"--nosavesettings"}), StartupResult::RunMessageLoop);
+    ShutDown(app);
+    EXPECT_FALSE(QFile::exists(tmp.path() + "/tarnel.ini"));
+}
+
 TEST_F(StartupTest, ShutDownRunsOnceAndEndsTheLoop) {
     ASSERT_EQ(start({"--notaskmgr"}), StartupResult::RunMessageLoop);
     app.shell.messageLoopRunning = true;

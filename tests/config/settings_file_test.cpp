@@ -3,6 +3,7 @@
 #include "config/settings_file.h"
 #include "playlist/formats/text_file.h"
 #include "support/fakes.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -298,28 +299,6 @@ TEST_F(SettingsFileTest, NothingIsWrittenWhileSavingIsOff) {
     EXPECT_TRUE(logged().isEmpty());
 }
 
-// Lets the test make a real write fail (EFBIG) on an ordinary file; restores the limit when done.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
 TEST_F(SettingsFileTest, FailedWriteKeepsThePreviousFileAndTheRecord) {
     app.settings = ChangedSettings();
     ASSERT_TRUE(WriteSettingsFile(app, false, false));
@@ -330,7 +309,7 @@ TEST_F(SettingsFileTest, FailedWriteKeepsThePreviousFileAndTheRecord) {
     const Settings inMemory = app.settings;
     fake.debugLines.clear();
     {
-        FileSizeLimit limit(4096);
+        test::FileSizeLimit limit(4096);
         EXPECT_FALSE(WriteSettingsFile(app, true, false));
     }
     EXPECT_EQ(logged(), (QStringList{"Saving settings", "Error saving configuration"}));

@@ -72,6 +72,7 @@ TEST(Program, StartsOffscreenLogsItsStepsAndShutsDownInOrder) {
         "Performing misc options",
         "Killing timers and virtual window",
         "Unloading player",
+        "Saving settings",
         "Pre-Freeing memory...",
         "Unloading main form finished, should now terminate (Quitting finished)",
     };
@@ -83,6 +84,12 @@ TEST(Program, StartsOffscreenLogsItsStepsAndShutsDownInOrder) {
         at = found + 1;
     }
     EXPECT_FALSE(lines.contains("Sending m3u command to previous instance")); // --multiinst
+    // The settings file was written at start with the crash marker and again at the orderly end without it.
+    const auto ini = ReadTextFile(base + ".ini");
+    ASSERT_TRUE(ini.ok);
+    EXPECT_EQ(ini.encoding, TextEncoding::Utf16Le);
+    EXPECT_NE(std::find(ini.lines.begin(), ini.lines.end(), "FailSave=0"), ini.lines.end());
+    EXPECT_EQ(std::find(ini.lines.begin(), ini.lines.end(), "FailSave=1"), ini.lines.end());
     // The play log was created empty with its byte order mark.
     QFile playLog(base + ".log");
     ASSERT_TRUE(playLog.open(QIODevice::ReadOnly));

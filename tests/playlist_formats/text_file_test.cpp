@@ -1,4 +1,5 @@
 #include "playlist/formats/text_file.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,28 +35,6 @@ QByteArray Utf16Le(QStringView text) {
     }
     return bytes;
 }
-
-// Lets a test provoke a real write failure (EFBIG) on an ordinary file; restores the limit when done.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 const QString kMixed = QStringLiteral("M\u00e4rz \u20ac5 \U0001D11E");
 
@@ -228,7 +207,7 @@ TEST(TextFileTest, FailedWriteLeavesOldFileIntact) {
         bool laterWrite = true;
         bool committed = true;
         {
-            FileSizeLimit limit(4096);
+            test::FileSizeLimit limit(4096);
             TextFileWriter writer(path, TextEncoding::Utf16Le, true);
             if (oneBigWrite) {
                 wroteAll = writer.write(big);
@@ -342,7 +321,7 @@ TEST(TextFileTest, FailedAppendLeavesNoHalfLine) {
     WriteAll(path, before);
     bool appended = true;
     {
-        FileSizeLimit limit(before.size() + 6);
+        test::FileSizeLimit limit(before.size() + 6);
         appended = AppendLineToTextFile(path, u"a line too long for the limit\r\n");
     }
     EXPECT_FALSE(appended);
