@@ -35,8 +35,11 @@ void Diagnostics::deliver() {
         pending_.store(false, std::memory_order_release);
     }
     // Called without the lock: the receiver may call back into the layer.
-    if (dropped > 0)
-        receiver(Utf8ToUtf16("(" + std::to_string(dropped) + " older lines dropped)").c_str(), 0);
+    if (dropped > 0) {
+        std::string note = std::to_string(dropped);
+        note.append(" older lines dropped");
+        receiver(Utf8ToUtf16(note).c_str(), 0);
+    }
     for (const Entry& e : lines)
         receiver(Utf8ToUtf16(e.text).c_str(), e.continuation ? 1 : 0);
 }
