@@ -180,12 +180,19 @@ TEST_F(SampledSong, SixteenSongsPlayAtOnceAndASeventeenthIsRefused) {
         handles.push_back(load(path, 2));
         ASSERT_NE(handles.back(), 0);
     }
-    for (int i = 0; i < 16; ++i)
+    std::vector<Clock::time_point> started;
+    for (int i = 0; i < 16; ++i) {
         EXPECT_NE(voSSLayer_LoadSongPlay(handles[static_cast<std::size_t>(i)], 16, 0, 0, 0), 0) << i;
+        started.push_back(Clock::now());
+    }
     EXPECT_EQ(voSSLayer_LoadSongPlay(handles[16], 16, 0, 0, 0), 0);
     std::this_thread::sleep_for(500ms);
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(voSSLayer_GetPosition(handles[static_cast<std::size_t>(i)]), 500, 100) << i;
+    for (int i = 0; i < 16; ++i) {
+        // Each song keeps its own time, from when it started.
+        const auto expected = std::chrono::duration_cast<std::chrono::milliseconds>(
+            Clock::now() - started[static_cast<std::size_t>(i)]);
+        EXPECT_NEAR(voSSLayer_GetPosition(handles[static_cast<std::size_t>(i)]), expected.count(), 60) << i;
+    }
     // A place that becomes free takes the waiting song.
     voSSLayer_UnloadSong(handles[0]);
     EXPECT_NE(voSSLayer_LoadSongPlay(handles[16], 16, 0, 0, 0), 0);
