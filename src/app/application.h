@@ -10,7 +10,10 @@
 #include "app/ports.h"
 #include "app/string_table.h"
 #include "config/settings.h"
+#include "playlist/formats/own_playlist_playback.h"
 #include "playlist/playlist.h"
+#include "radio/station_list.h"
+#include "refresh/auto_refresh_list.h"
 
 #include <QString>
 #include <cstdint>
@@ -75,6 +78,9 @@ public:
     CommandState commands;
     Settings settings;
     Playlist playlist;
+    StationList stations;
+    AutoRefreshList autoRefresh;
+    PlaybackRestoreHook playbackRestore;
 };
 
 } // namespace tarnel

@@ -2,6 +2,7 @@
 
 #include "app/player_state.h"
 #include "config/settings_file.h"
+#include "playlist/formats/own_playlist_writer.h"
 
 namespace tarnel {
 
@@ -25,6 +26,10 @@ void ShutDown(Application& app) {
         app.ports.window.minimiseMainWindow();
         app.pump.pumpMessages();
         app.pump.pumpMessages();
+
+        const LaunchSwitches& sw = shell.switches;
+        if (sw.save || !(sw.noSaveList || shell.kiosk))
+            SaveOwnPlaylist(app, app.locations.defaultPlaylist(), false);
 
         app.log(QStringLiteral("Pre-Freeing memory..."));
         shell.acceptDrops = false;

@@ -5,6 +5,7 @@
 #include "build_info.h"
 #include "config/layer_settings.h"
 #include "config/settings_file.h"
+#include "playlist/formats/playlist_loader.h"
 #include "playlist/formats/text_file.h"
 #include "playlist/playlist_capacity.h"
 
@@ -230,6 +231,8 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     ApplyLayerForcedSettings(app.settings, EngineSettingsFacts());
 
     // Playlist and playback.
+    app.playlist.setCapacity(shell.playlistCapacity);
+    LoadStartupPlaylist(app);
     DetermineDocumentsFolder(app.locations, env.locations);
 
     if (app.ports.window.isMinimised() && shell.playerState != PlayerState::Playing)

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "playlist/formats/own_playlist_playback.h"
+
+#include <QString>
+#include <cstdint>
+#include <span>
+
+namespace tarnel {
+
+class Application;
+
+// The first line of a playlist in the program's own format.
+inline constexpr QStringView kOwnPlaylistHeader = u"#Tarnel100m3u";
+
+// The player state a playlist file carried, kept until the rows are read and the songs can be found.
+struct StoredPlayerState {
+    int currentRow = 0; // 0-based hint for currentPath
+    QString currentPath;
+    int nextRow = 0;
+    QString nextPath;
+    ResumeState resume = ResumeState::None;
+    std::int64_t positionMs = 0;
+    std::int64_t elapsedMs = 0;
+    QString streamAddress;
+    QString streamCaption;
+    QString streamHomepage;
+};
+
+struct OwnPlaylistReadOptions {
+    bool append = false;
+    // Start-up: the next song and the resume state are taken, the playlist options are not.
+    bool restoreState = false;
+};
+
+// Reads the lines after the header into the playlist, the auto-refresh list and the station list, and the
+// player state into `state`. Unknown tags are ignored; bad depths, missing folders and files (when songs
+// are checked on load) are logged and dropped, and folders left empty are removed. Waiting events are
+// handled every 64 songs; the abort flag ends the reading. The caller builds the view's rows.
+void ReadOwnPlaylist(Application& app, std::span<const QString> lines, const OwnPlaylistReadOptions& options,
+                     StoredPlayerState& state);
+
+} // namespace tarnel

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace tarnel {
+
+class Application;
+
+// The folders whose songs the player keeps in the playlist by itself, and the two intervals that drive
+// the refreshes. Stored in the own playlist file; the scanning lives elsewhere.
+struct AutoRefreshList {
+    static constexpr int kMaxDirectories = 256;
+
+    // Absolute paths, sorted by plain string order, no duplicates, none inside another.
+    std::vector<QString> directories;
+    // Minutes between refreshes and between checks of the change monitors. Zero or negative: off, the
+    // magnitude kept for the setup dialog.
+    int timerMinutes = 0;
+    int monitorMinutes = 0;
+    // An automatic reading runs: a playlist load, a folder scan or a refresh.
+    bool reading = false;
+
+    // Takes an absolute folder unless it is already in the list or lies inside a listed one; listed folders
+    // inside it leave the list. Trailing "/" are dropped. False when the folder was not taken.
+    bool addDirectory(const QString& folder);
+
+    static bool timerInRange(int minutes) { return Magnitude(minutes) >= 10 && Magnitude(minutes) <= 180; }
+    static bool monitorInRange(int minutes) { return Magnitude(minutes) >= 2 && Magnitude(minutes) <= 30; }
+
+private:
+    static long long Magnitude(int v) { return v < 0 ? -static_cast<long long>(v) : v; }
+};
+
+// Marks an automatic reading as running or ended: while it runs, the abort command is offered.
+void SetAutoDoing(Application& app, bool on);
+
+} // namespace tarnel
