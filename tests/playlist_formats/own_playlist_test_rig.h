@@ -9,6 +9,12 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace tarnel::test {
 
@@ -60,6 +66,7 @@ struct OwnPlaylistRig : PlaylistRig {
 
     // Writes a file from lines joined with CR LF (and a final one), UTF-8 with a byte order mark.
     QString write(const QString& name, const QStringList& lines, bool bom = true) const {
+        QDir().mkpath(QFileInfo(path(name)).path());
         QFile f(path(name));
         f.open(QIODevice::WriteOnly);
         if (bom)
