@@ -14,6 +14,7 @@
 #include "playlist/playlist.h"
 #include "radio/station_list.h"
 #include "refresh/auto_refresh_list.h"
+#include "sound/sound_system.h"
 
 #include <QString>
 #include <cstdint>
@@ -81,6 +82,7 @@ public:
     StationList stations;
     AutoRefreshList autoRefresh;
     PlaybackRestoreHook playbackRestore;
+    SoundSystem sound;
 };
 
 } // namespace tarnel

@@ -3,6 +3,7 @@
 #include "app/player_state.h"
 #include "config/settings_file.h"
 #include "playlist/formats/own_playlist_writer.h"
+#include "sound/sound_system.h"
 
 namespace tarnel {
 
@@ -32,6 +33,7 @@ void ShutDown(Application& app) {
             SaveOwnPlaylist(app, app.locations.defaultPlaylist(), false);
 
         app.log(QStringLiteral("Pre-Freeing memory..."));
+        CloseSoundSystemAtExit(app);
         shell.acceptDrops = false;
         app.pump.pumpMessages();
     }

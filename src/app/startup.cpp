@@ -8,8 +8,10 @@
 #include "playlist/formats/playlist_loader.h"
 #include "playlist/formats/text_file.h"
 #include "playlist/playlist_capacity.h"
+#include "sound/sound_system.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <initializer_list>
 
 namespace tarnel {
@@ -141,8 +143,16 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
         shell.enqueue = sw.enqueue;
         shell.shellMode = sw.shell;
 
+        // The sound-system layer, with Retry until it is usable or the user quits.
+        if (!StartLayer(app)) {
+            app.log(QStringLiteral("  quitting"));
+            shell.quit = true;
+            app.pump.pumpMessages();
+            return StartupResult::Quit;
+        }
+
         // Defaults, before any file is read.
-        app.settings = DefaultSettings(EngineSettingsFacts());
+        app.settings = DefaultSettings(ReadLayerFacts(app));
 
         app.log(QStringLiteral("Loading player form"));
         Grey(app, {407, 408, 411, 412, 413, 414, 420, 428, 429, 443, 444});
@@ -206,13 +216,21 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
 
     ApplyGreyingSwitches(app);
 
-    app.settings.UsedFileTypes = NormaliseUsedFileTypes(app.settings.UsedFileTypes, EngineSettingsFacts());
+    ReadLayerFacts(app);
+    app.settings.UsedFileTypes = NormaliseUsedFileTypes(app.settings.UsedFileTypes, app.sound.facts);
 
     if (sw.noSaveSettings) {
         Grey(app, {470});
         shell.settingsSaving = false;
     } else {
         shell.settingsSaving = !shell.kiosk;
+    }
+    if (shell.settingsSaving && shell.failSaveRequested && !OfferFailSave(app, sw.showFailSave)) {
+        shell.quit = true;
+        UnloadLayer(app);
+        app.log(QStringLiteral("  quitting"));
+        app.pump.pumpMessages();
+        return StartupResult::Quit;
     }
     // Written now with the crash marker set, so a crash while loading the playlist is noticed next time.
     if (shell.settingsSaving && !shell.failSaveRequested)
@@ -228,7 +246,12 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     if (sw.noTimer)
         GreyRange(app, 440, 445);
     app.pump.pumpMessages();
-    ApplyLayerForcedSettings(app.settings, EngineSettingsFacts());
+    app.sound.deviceCount = app.sound.layer.refreshDeviceList(app.sound.host());
+    if (!PrepareSoundSystem(app, true))
+        return StartupResult::Quit;
+    ApplyLayerCapabilities(app);
+    app.pump.pumpMessages();
+    app.sound.slotCount = std::clamp(app.sound.layer.query(13) + 1, 2, 16);
 
     // Playlist and playback.
     app.playlist.setCapacity(shell.playlistCapacity);
@@ -239,6 +262,13 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
         app.ports.window.showMainWindow(ShowState::Normal);
 
     app.log(QStringLiteral("Starting timers / spectrum"));
+    // The analyzer itself comes with the spectrum panel; here only whether it runs from the start.
+    if (app.sound.lowPerformance)
+        shell.spectrumAtStart = false;
+    if (app.sound.layer.query(4) != 0)
+        app.commands.check(302, shell.spectrumAtStart);
+    else
+        Grey(app, {302});
 
     app.log(QStringLiteral("Performing misc options"));
     shell.helpAvailable = QFileInfo(app.locations.programBase + QLatin1String("-help")).isDir();
@@ -246,6 +276,7 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     shell.startupPhase = false;
     SetPlayerState(app, PlayerState::Stopped);
     SetBusy(app, false);
+    ShowVersionWarning(app);
     return StartupResult::RunMessageLoop;
 }
 

@@ -2,6 +2,7 @@
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "playlist/formats/text_file.h"
+#include "support/fake_layer.h"
 #include "support/fakes.h"
 
 #include <QFile>
@@ -20,6 +21,8 @@ protected:
         env.locations.configHome = tmp.path() + "/config";
         env.physicalMemory = 1ull << 30;
         env.uiLanguages = {"en-US"};
+        app.sound.loader = layer.loader();
+        app.sound.dialogs = &soundDialogs;
     }
     StartupResult start(QStringList args) {
         env.arguments = std::move(args);
@@ -35,6 +38,8 @@ protected:
 
     QTemporaryDir tmp;
     test::FakeShell fake;
+    test::FakeLayer layer;
+    test::ScriptedSoundDialogs soundDialogs;
     Application app{fake.clock, fake.pump, fake.ports(), fake.sink()};
     StartupEnvironment env;
 };

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "sound/layer_functions.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace tarnel {
+
+struct LibraryCloser {
+    void operator()(void* handle) const;
+};
+// An open shared library, closed when it goes.
+using UniqueLibrary = std::unique_ptr<void, LibraryCloser>;
+
+// The bound sound-system layer: its function table and the library that holds it. Calls of exports the
+// library lacks do nothing and answer 0 or an empty text.
+class Layer {
+public:
+    Layer() = default;
+    ~Layer() { unload(); }
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+
+    // Takes over a bound table (and the library it came from; none for an in-process layer).
+    void bind(LayerFunctions functions, UniqueLibrary library);
+    // voSSLayer_DllRelease, then the library is closed and the table emptied.
+    void unload();
+    bool bound() const { return m_bound; }
+    const LayerFunctions& fn() const { return m_fn; }
+
+    int query(int code) const;
+    QString text(int code) const;
+
+    bool preInit(const voSSLayerHost* host) const;
+    bool init(int device, const voSSLayerHost* host, bool cdDigital, bool jitterCorrection) const;
+    void close() const;
+    void setDebugger(voSSLayerDebugCallback callback) const;
+    void setEndCallback(const voSSLayerHost* host, std::uint32_t message, std::int32_t wParam) const;
+
+    int refreshDeviceList(const voSSLayerHost* host) const;
+    // The device's name and its info word (bits 0-7 number, 8-15 kind).
+    QString deviceName(int index, std::int32_t* info) const;
+    QString deviceId(int index) const;
+    int deviceFromId(const QString& id) const; // -1 when there is none
+
+    QString soundFontFileName(int index) const;
+    void setSoundFont(int index) const;
+    int soundFontAffectedFiles() const;
+    void updateCdda(bool cdDigital, bool jitterCorrection) const;
+    void setSpectrum(bool on) const;
+
+private:
+    LayerFunctions m_fn;
+    UniqueLibrary m_library;
+    bool m_bound = false;
+};
+
+// A text the layer returned (UTF-16, null = empty), copied at once.
+QString FromLayerText(const char16_t* text);
+
+} // namespace tarnel
