@@ -1,0 +1,82 @@
+#include "playlist/formats/text_file.h"
+#include "support/test_environment.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace tarnel {
+namespace {
+
+// Runs the real program on a private base path until its start-up is done, then ends it with SIGTERM.
+QStringList RunAndTerminate(const QString& base, const QStringList& extraArguments) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("DISPLAY");
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    QProcess player;
+    player.setProcessEnvironment(env);
+    player.start(test::BinDir() + "/tarnel",
+                 QStringList{"--base=" + base + ".ini", "--multiinst"} + extraArguments);
+    EXPECT_TRUE(player.waitForStarted(10000));
+    const auto logTexts = [&] {
+        QStringList texts;
+        for (const QString& line : ReadTextFile(base + ".dbg").lines)
+            texts << line.mid(line.indexOf(' ', line.indexOf(", ") + 2) + 1);
+        return texts;
+    };
+    QElapsedTimer t;
+    t.start();
+    while (!logTexts().contains("Performing misc options") && t.elapsed() < 30000)
+        QThread::msleep(50);
+    ::kill(static_cast<pid_t>(player.processId()), SIGTERM);
+    EXPECT_TRUE(player.waitForFinished(30000));
+    EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
+    return logTexts();
+}
+
+TEST(OwnPlaylistProgram, LoadsThePlaylistArgumentAndSavesItAsTheDefaultPlaylistAtTheEnd) {
+    TARNEL_REQUIRE_FIXTURES();
+    const QString sampled = test::FixturesDir() + "/sampled";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString list = tmp.path() + "/Party List.m3u8";
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("\xEF\xBB\xBF#Tarnel100m3u\r\n#AutoRefreshTimer=15\r\n#CurrentSong=3," + sampled +
+                 "/tone-550hz-2.5s.ogg\r\n#Radio=Test FM\r\nhttp://test/fm\r\n#Dir=0," + sampled + "\r\n" +
+                 sampled + "/tone-440hz-2s.mp3\r\n" + sampled + "/README.md\r\n" + sampled +
+                 "/tone-550hz-2.5s.ogg\r\n")
+                    .toUtf8());
+    }
+    const QString base = tmp.path() + "/party";
+    const QStringList log = RunAndTerminate(base, {list});
+    EXPECT_TRUE(log.contains("Loading playlist (" + list + ")"));
+    EXPECT_TRUE(log.contains("Saving playlist (m3u8 utf8 Tarnel): " + base + ".m3u8"));
+
+    QFile saved(base + ".m3u8");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << log.join('\n').toStdString();
+    const QByteArray bytes = saved.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF#Tarnel100m3u\r\n#AutoRefreshTimer=15\r\n"));
+    EXPECT_TRUE(bytes.contains(("\r\n#CurrentSong=3," + sampled + "/tone-550hz-2.5s.ogg\r\n").toUtf8()));
+    EXPECT_TRUE(bytes.endsWith(("\r\n#Radio=Test FM\r\nhttp://test/fm\r\n#Dir=0," + sampled + "\r\n" +
+                                sampled + "/tone-440hz-2s.mp3\r\n" + sampled + "/tone-550hz-2.5s.ogg\r\n")
+                                   .toUtf8()));
+}
+
+TEST(OwnPlaylistProgram, KioskModeSavesTheDefaultPlaylistOnlyWhenAskedTo) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    RunAndTerminate(tmp.path() + "/kiosk", {"--kiosk"});
+    EXPECT_FALSE(QFile::exists(tmp.path() + "/kiosk.m3u8"));
+    RunAndTerminate(tmp.path() + "/saving", {"--kiosk", "--save"});
+    EXPECT_TRUE(QFile::exists(tmp.path() + "/saving.m3u8"));
+}
+
+} // namespace
+} // namespace tarnel
