@@ -27,6 +27,7 @@ public:
         return {m_text.data() + s.offset, s.length};
     }
     QString at(int i) const;
+    std::size_t textBytes() const { return m_text.size(); }
 
     void clear();
     void shrinkToOne();

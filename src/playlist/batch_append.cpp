@@ -161,6 +161,8 @@ int BatchAppend(Application& app, bool buildRows, int n, bool sort) {
                 std::sort(entries.begin(), entries.end(), PathLess);
             entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
         }
+        // Songs take their own text; folder rows take less than that again.
+        pl.rows.reserveText(pl.addBuffer.textBytes() * 2);
         Grouping(pl.rows, entries).run();
         if (pl.rows.full()) {
             int end = pl.count();

@@ -1,6 +1,7 @@
 #include "playlist/path_order.h"
 
 #include <QChar>
+#include <algorithm>
 #include <cstring>
 
 namespace tarnel {
@@ -84,21 +85,29 @@ int CompareNames(std::string_view a, std::string_view b) {
 }
 
 int ComparePaths(std::string_view a, std::string_view b) {
-    std::size_t i = 0;
-    std::size_t j = 0;
-    for (;;) {
-        const std::size_t ea = std::min(a.find('/', i), a.size());
-        const std::size_t eb = std::min(b.find('/', j), b.size());
-        const int c = CompareNames(a.substr(i, ea - i), b.substr(j, eb - j));
-        if (c != 0)
-            return c;
-        const bool moreA = ea < a.size();
-        const bool moreB = eb < b.size();
-        if (!moreA || !moreB)
-            return moreA == moreB ? 0 : (moreA ? 1 : -1);
-        i = ea + 1;
-        j = eb + 1;
-    }
+    // Everything before the first differing byte is equal either way, so only the folder or file name that
+    // holds it decides, and within it the comparison starts at that character.
+    const std::size_t shorter = std::min(a.size(), b.size());
+    const std::size_t common = static_cast<std::size_t>(
+        std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(shorter), b.begin()).first -
+        a.begin());
+    if (common == a.size() && common == b.size())
+        return 0;
+    const std::size_t slash = common == 0 ? std::string_view::npos : a.rfind('/', common - 1);
+    const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t ea = std::min(a.find('/', common), a.size());
+    const std::size_t eb = std::min(b.find('/', common), b.size());
+    if (ea == common && eb == common) // the same name; one path goes on below it
+        return ea < a.size() ? 1 : -1;
+    // Back to the start of the character that differs (the bytes before it are the same in both).
+    const std::string_view longer = common < a.size() ? a : b;
+    std::size_t p = common;
+    while (p > start && (static_cast<unsigned char>(longer[p]) & 0xC0) == 0x80)
+        --p;
+    const int folded = FoldedCompare(a.substr(p, ea - p), b.substr(p, eb - p));
+    if (folded != 0)
+        return folded;
+    return ExactCompare(a.substr(start, ea - start), b.substr(start, eb - start));
 }
 
 } // namespace tarnel

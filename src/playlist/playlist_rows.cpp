@@ -60,6 +60,12 @@ bool PlaylistRows::append(QStringView path, std::uint16_t flags, QStringView tit
     return append(std::string_view(bytes), flags, title);
 }
 
+void PlaylistRows::reserveText(std::size_t bytes) {
+    const std::size_t wanted = m_text.size() + bytes;
+    if (wanted > m_text.capacity())
+        m_text.reserve(std::max(wanted, m_text.capacity() + m_text.capacity() / 2));
+}
+
 std::string_view PlaylistRows::pathUtf8(int row) const {
     const Row& r = m_rows[static_cast<std::size_t>(row)];
     return textOf(r, 0, r.pathLength);

@@ -62,6 +62,10 @@ public:
     // Gives back all memory but room for one row (shut-down).
     void shrinkToOne();
 
+    // Makes room for `bytes` more path text in one step, so a large batch does not copy the text over and
+    // over while it grows.
+    void reserveText(std::size_t bytes);
+
     // Bytes held by the text arena, live and dead (for the benchmarks).
     std::size_t textBytes() const { return m_text.size(); }
 

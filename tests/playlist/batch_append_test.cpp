@@ -3,6 +3,7 @@
 #include "support/playlist_fakes.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace tarnel {
 namespace {
@@ -134,6 +135,43 @@ TEST(PathOrder, NamesCaseInsensitiveThenExactFoldersKeptTogether) {
     EXPECT_LT(ComparePaths("/m/a/x", "/m/a b/x"), 0) << "a folder sorts before a longer name";
     EXPECT_LT(ComparePaths("/m/A/z", "/m/a/a"), 0) << "folders differing in case never interleave";
     EXPECT_EQ(ComparePaths("/m/x", "/m/x"), 0);
+}
+
+// The order spelled out: part by part, each part by CompareNames.
+int ReferenceComparePaths(std::string_view a, std::string_view b) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    for (;;) {
+        const std::size_t ea = std::min(a.find('/', i), a.size());
+        const std::size_t eb = std::min(b.find('/', j), b.size());
+        const int c = CompareNames(a.substr(i, ea - i), b.substr(j, eb - j));
+        if (c != 0)
+            return c;
+        if (ea == a.size() || eb == b.size())
+            return (ea < a.size()) - (eb < b.size());
+        i = ea + 1;
+        j = eb + 1;
+    }
+}
+
+TEST(PathOrder, AgreesWithThePartByPartOrderOnRandomPaths) {
+    const char* pieces[] = {"a", "A",   "b", "/", "/", " ", "\xc3\xa4", "\xc3\x84", "\xe2\x84\xaa",
+                            "k", "\xff"};
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<int> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(0, 7);
+    const auto make = [&] {
+        std::string s = "/";
+        for (int n = length(random); n > 0; --n)
+            s += pieces[piece(random)];
+        return s;
+    };
+    for (int k = 0; k < 200000; ++k) {
+        const std::string a = make();
+        const std::string b = random() % 4 == 0 ? a + make() : make();
+        ASSERT_EQ(ComparePaths(a, b), ReferenceComparePaths(a, b)) << a << " | " << b;
+        ASSERT_EQ(ComparePaths(b, a), -ComparePaths(a, b)) << a << " | " << b;
+    }
 }
 
 } // namespace
