@@ -179,8 +179,19 @@ TARNEL_LAYER_API int32_t voSSLayer_MusicTime(int32_t handle);
 
 /* ---- CD audio --------------------------------------------------------------------------------------- */
 
-/* Applies changed CD settings without closing the sound system. */
+/* A CD track is loaded with kind 3 as "<source>/TrackNN.cda": the source is an optical drive's device node
+ * (/dev/sr0) or the CUE sheet of a disc image, NN the track number. Audio is always read digitally;
+ * jitterCorrection non-zero reads through cd-paranoia's verification. */
+
+/* Applies changed CD settings without closing the sound system (also to a track that plays). */
 TARNEL_LAYER_API void voSSLayer_UpdateCDDA(int32_t cdDigital, int32_t jitterCorrection);
+/* Reads the table of contents of a CD source and returns the number of its audio tracks, 0 when it holds
+ * none or cannot be read. The listing stays until the next call. (Exports added with CD audio; a player
+ * binds them like the others and leaves them unused when they are missing.) */
+TARNEL_LAYER_API int32_t voSSLayer_CDListTracksW(const char16_t* source);
+/* Track `index` (0-based) of the last listing: its path "<source>/TrackNN.cda"; *number gets NN and
+ * *lengthMs its length (either pointer may be null). Empty text for an unknown index. */
+TARNEL_LAYER_API const char16_t* voSSLayer_CDGetTrackW(int32_t index, int32_t* number, int32_t* lengthMs);
 
 /* ---- Spectrum analysis ------------------------------------------------------------------------------ */
 

@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include "cd/cd_disc.h"
 #include "mix_format.h"
 #include "output/alsa/alsa_device_finder.h"
 #include "output/alsa/alsa_output.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -127,8 +129,9 @@ int32_t Engine::deviceFromId(const char16_t* id) {
     return -1;
 }
 
-bool Engine::init(int32_t device, int32_t /*cdDigital*/, int32_t /*jitterCorrection*/) {
+bool Engine::init(int32_t device, int32_t cdDigital, int32_t jitterCorrection) {
     close();
+    setCdSettings(cdDigital, jitterCorrection);
     listDevicesOnce();
     if (device < 0 || device >= static_cast<int32_t>(devices_.size())) {
         diagnostics_.line("no output device " + std::to_string(device));
@@ -187,12 +190,21 @@ std::shared_ptr<Song> Engine::find(int32_t handle) {
     return it != songs_.end() ? it->second : nullptr;
 }
 
+std::shared_ptr<Song> Engine::findReady(int32_t handle) {
+    std::shared_ptr<Song> song = find(handle);
+    return song != nullptr && song->loadState() == LoadState::Ready ? song : nullptr;
+}
+
 int32_t Engine::load(int32_t kind, const char16_t* path, int32_t flags) {
     if (path == nullptr || path[0] == 0)
         return 0;
     DecoderRequest request;
     request.path = Utf16ToUtf8(path);
     request.exactLength = (flags & VOSSLAYER_LOAD_EXACT_LENGTH) != 0;
+    listSoundFontsOnce();
+    request.soundFonts = &soundFontSelection_;
+    request.jitterCorrection = &jitterCorrection_;
+    request.stereoSeparation = lastSeparation_;
     int32_t handle = 0;
     std::shared_ptr<Song> song;
     {
@@ -242,15 +254,27 @@ int32_t Engine::play(int32_t handle, int32_t volume, int32_t loop, int32_t pan, 
         if (playing_.count(handle) != 0) {
             // Already playing: take the new settings.
             mixer_.setGain(song.get(), Gain(volume));
-            mixer_.setPan(song.get(), Pan(pan));
+            if (song->facts().tracker)
+                song->setStereoSeparation(pan);
+            else
+                mixer_.setPan(song.get(), Pan(pan));
             mixer_.setPaused(song.get(), startPaused != 0);
             song->setLooping(loop != 0);
             return 1;
         }
     }
     song->setLooping(loop != 0);
+    // A tracker module takes the pan as its stereo separation and sits in the middle of the mix.
+    const bool tracker = song->facts().tracker;
+    if (tracker && std::clamp(pan, 0, 200) != song->stereoSeparation()) {
+        // The read-ahead was rendered with another separation: render it again before it is heard.
+        song->setStereoSeparation(pan);
+        song->requestSeek(song->positionMs(mixer_.audibleFrame()));
+    }
+    if (tracker)
+        lastSeparation_ = std::clamp(pan, 0, 200);
     song->attach();
-    if (!mixer_.add(song.get(), Gain(volume), Pan(pan), startPaused != 0)) {
+    if (!mixer_.add(song.get(), Gain(volume), tracker ? 0.0f : Pan(pan), startPaused != 0)) {
         diagnostics_.line("cannot play " + song->path() + ": " + std::to_string(Mixer::kVoices) +
                           " songs play already");
         return 0;
@@ -268,10 +292,54 @@ int32_t Engine::length(int32_t handle) {
 }
 
 int32_t Engine::position(int32_t handle) {
-    const std::shared_ptr<Song> song = find(handle);
-    if (song == nullptr || song->loadState() != LoadState::Ready)
+    const std::shared_ptr<Song> song = findReady(handle);
+    if (song == nullptr)
         return 0;
-    return static_cast<int32_t>(std::min<int64_t>(song->positionMs(mixer_.audibleFrame()), INT32_MAX));
+    // An internet stream has no position: it tells how full its buffer is, 0 when nothing arrives.
+    if (song->facts().live)
+        return song->fillPercent();
+    int64_t ms = song->positionMs(mixer_.audibleFrame());
+    if (const std::optional<TimeMark> mark = song->timeMarkAt(mixer_.audibleFrame()))
+        ms = std::clamp<int64_t>(mark->ms, 0, std::max<int64_t>(song->lengthMs(), 0));
+    return static_cast<int32_t>(std::min<int64_t>(ms, INT32_MAX));
+}
+
+int32_t Engine::musicFinished(int32_t handle) {
+    const std::shared_ptr<Song> song = findReady(handle);
+    if (song == nullptr || !song->facts().tracker)
+        return 0;
+    const int64_t audible = mixer_.audibleFrame();
+    const int64_t end = song->endFrame();
+    if (end >= 0 && audible >= end)
+        return 1;
+    const std::optional<TimeMark> mark = song->timeMarkAt(audible);
+    return mark.has_value() && mark->looped ? 1 : 0;
+}
+
+int32_t Engine::musicPattern(int32_t handle) {
+    const std::shared_ptr<Song> song = findReady(handle);
+    if (song == nullptr || !song->facts().tracker)
+        return 0;
+    const std::optional<TimeMark> mark = song->timeMarkAt(mixer_.audibleFrame());
+    return mark.has_value() ? std::max(mark->order, 0) : 0;
+}
+
+int32_t Engine::musicPatterns(int32_t handle) {
+    const std::shared_ptr<Song> song = findReady(handle);
+    return song != nullptr ? song->facts().orders : 0;
+}
+
+int32_t Engine::musicTime(int32_t handle) {
+    // Milliseconds per pattern: the module's length shared evenly among its orders, an estimate.
+    const std::shared_ptr<Song> song = findReady(handle);
+    if (song == nullptr || song->facts().orders <= 0)
+        return 0;
+    return static_cast<int32_t>(std::min<int64_t>(song->lengthMs() / song->facts().orders, INT32_MAX));
+}
+
+int32_t Engine::isMidi(int32_t handle) {
+    const std::shared_ptr<Song> song = findReady(handle);
+    return song != nullptr && song->facts().midi ? 1 : 0;
 }
 
 int32_t Engine::seek(int32_t handle, int32_t ms) {
@@ -295,7 +363,12 @@ void Engine::setLooping(int32_t handle, bool loop) {
 }
 
 void Engine::setPan(int32_t handle, int32_t pan) {
-    if (const std::shared_ptr<Song> song = find(handle))
+    const std::shared_ptr<Song> song = findReady(handle);
+    if (song == nullptr)
+        return;
+    if (song->facts().tracker)
+        song->setStereoSeparation(pan);
+    else
         mixer_.setPan(song.get(), Pan(pan));
 }
 
@@ -319,7 +392,7 @@ int32_t Engine::readInfo(int32_t handle, voSSLayerSongInfo* info) {
     const std::shared_ptr<Song> song = find(handle);
     if (song == nullptr || song->loadState() != LoadState::Ready)
         return 0;
-    const SongFacts& f = song->facts();
+    const SongFacts f = song->liveFacts();
     voSSLayerSongInfo out{};
     out.size = sizeof out;
     out.valid = f.sampleRate > 0 ? 1 : 0;
@@ -344,6 +417,141 @@ int32_t Engine::readInfo(int32_t handle, voSSLayerSongInfo* info) {
     return 1;
 }
 
+void Engine::listSoundFontsOnce() {
+    if (!soundFontsListed_)
+        soundFontRefresh(true);
+}
+
+int32_t Engine::soundFontRefresh(bool rescan) {
+    if (rescan || !soundFontsListed_) {
+        const std::string current = currentSoundFont_ >= 0
+                                        ? soundFonts_[static_cast<std::size_t>(currentSoundFont_)].path
+                                        : std::string();
+        soundFonts_ = midi::FindSoundFonts();
+        soundFontsListed_ = true;
+        currentSoundFont_ = -1;
+        // The selection survives a rescan; at first the system's General MIDI soundfont is chosen.
+        const std::string wanted = !current.empty() ? current : midi::DefaultSoundFont();
+        for (std::size_t i = 0; i < soundFonts_.size(); ++i) {
+            std::error_code ec;
+            if (soundFonts_[i].path == wanted ||
+                std::filesystem::equivalent(soundFonts_[i].path, wanted, ec)) {
+                currentSoundFont_ = static_cast<int32_t>(i);
+                break;
+            }
+        }
+        if (currentSoundFont_ < 0 && !soundFonts_.empty())
+            currentSoundFont_ = 0;
+        const std::string chosen = currentSoundFont_ >= 0
+                                       ? soundFonts_[static_cast<std::size_t>(currentSoundFont_)].path
+                                       : std::string();
+        if (chosen != soundFontSelection_.path())
+            soundFontSelection_.set(chosen);
+        diagnostics_.line("soundfonts: " + std::to_string(soundFonts_.size()) +
+                          (chosen.empty() ? "" : " (using " + chosen + ")"));
+    }
+    return static_cast<int32_t>(soundFonts_.size());
+}
+
+const char16_t* Engine::soundFontCaption(int32_t index) {
+    listSoundFontsOnce();
+    const bool known = index >= 0 && index < static_cast<int32_t>(soundFonts_.size());
+    return keep(-2, known ? soundFonts_[static_cast<std::size_t>(index)].caption : std::string());
+}
+
+const char16_t* Engine::soundFontFile(int32_t index) {
+    listSoundFontsOnce();
+    const bool known = index >= 0 && index < static_cast<int32_t>(soundFonts_.size());
+    return keep(-3, known ? soundFonts_[static_cast<std::size_t>(index)].path : std::string());
+}
+
+void Engine::soundFontSet(int32_t index) {
+    listSoundFontsOnce();
+    if (index < 0 || index >= static_cast<int32_t>(soundFonts_.size()) || index == currentSoundFont_)
+        return;
+    currentSoundFont_ = index;
+    const std::string& path = soundFonts_[static_cast<std::size_t>(index)].path;
+    soundFontSelection_.set(path);
+    diagnostics_.line("soundfont: " + path);
+}
+
+int32_t Engine::soundFontSize(int32_t index, int64_t* size) {
+    listSoundFontsOnce();
+    const bool known = index >= 0 && index < static_cast<int32_t>(soundFonts_.size());
+    if (size != nullptr)
+        *size = known ? soundFonts_[static_cast<std::size_t>(index)].size : 0;
+    return known ? 1 : 0;
+}
+
+int32_t Engine::soundFontCurrent() {
+    listSoundFontsOnce();
+    return currentSoundFont_;
+}
+
+int32_t Engine::soundFontAffected() {
+    const std::lock_guard lock(mutex_);
+    int32_t n = 0;
+    for (const auto& [handle, song] : songs_)
+        n += song->loadState() == LoadState::Ready && song->facts().midi ? 1 : 0;
+    return n;
+}
+
+void Engine::setCdSettings(int32_t /*cdDigital*/, int32_t jitterCorrection) {
+    // CD audio is always read digitally: there is no analogue path from a drive on this system.
+    jitterCorrection_.store(jitterCorrection != 0);
+}
+
+void Engine::setSpectrum(bool on) {
+    if (on && analyzer_ == nullptr)
+        analyzer_ = std::make_unique<SpectrumAnalyzer>();
+    mixer_.setSpectrum(on);
+}
+
+int32_t Engine::spectrum(float* bands, int32_t count, int32_t handle) {
+    if (bands == nullptr || count <= 0)
+        return 0;
+    std::fill(bands, bands + count, 0.0f);
+    const SpectrumTap* tap = mixer_.spectrum();
+    if (analyzer_ == nullptr || tap == nullptr || !tap->on())
+        return 0;
+    int voice = SpectrumTap::kMix;
+    if (handle != 0) {
+        const std::shared_ptr<Song> song = find(handle);
+        voice = song != nullptr ? mixer_.voiceOf(song.get()) : -2;
+        if (voice < 0)
+            return 1; // not playing: silent
+    }
+    // The window ends at what the listener hears now.
+    return analyzer_->analyse(*tap, voice, mixer_.audibleFrame(), bands, count) ? 1 : 0;
+}
+
+int32_t Engine::cdListTracks(const char16_t* source) {
+    cdTracks_.clear();
+    if (source == nullptr || source[0] == 0)
+        return 0;
+    const std::string path = Utf16ToUtf8(source);
+    cd::CdDisc disc;
+    std::string error;
+    if (!disc.open(path, error)) {
+        diagnostics_.line("cannot list CD tracks: " + error);
+        return 0;
+    }
+    for (const cd::CdTrack& t : disc.audioTracks())
+        cdTracks_.push_back({cd::TrackPath(path, t.number), t.number, static_cast<int32_t>(t.lengthMs())});
+    return static_cast<int32_t>(cdTracks_.size());
+}
+
+const char16_t* Engine::cdTrack(int32_t index, int32_t* number, int32_t* lengthMs) {
+    const bool known = index >= 0 && index < static_cast<int32_t>(cdTracks_.size());
+    const ListedTrack none{"", 0, 0};
+    const ListedTrack& t = known ? cdTracks_[static_cast<std::size_t>(index)] : none;
+    if (number != nullptr)
+        *number = t.number;
+    if (lengthMs != nullptr)
+        *lengthMs = t.lengthMs;
+    return keep(-4, t.path);
+}
+
 void Engine::housekeep() {
     std::map<int32_t, int64_t> reported; // handle -> end frame already posted
     std::vector<std::pair<int32_t, uint64_t>> underruns;
@@ -364,6 +572,10 @@ void Engine::housekeep() {
             for (auto it = reported.begin(); it != reported.end();)
                 it = playing_.count(it->first) == 0 ? reported.erase(it) : std::next(it);
             for (const auto& [handle, song] : playing_) {
+                // A stream that stops delivering only empties its buffer (its position falls to 0): the
+                // player decides when to connect again.
+                if (song->facts().live)
+                    continue;
                 const int64_t end = song->endFrame();
                 // Reported once the last frame has left the loudspeaker, not when the mixer ran dry.
                 if (end >= 0 && audible >= end && reported[handle] != end + 1) {

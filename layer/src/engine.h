@@ -1,10 +1,12 @@
 #pragma once
 
 #include "diagnostics.h"
+#include "midi/sound_fonts.h"
 #include "mixer.h"
 #include "output/output.h"
 #include "output/output_device.h"
 #include "song.h"
+#include "spectrum/spectrum_analyzer.h"
 #include "tarnel_layer.h"
 
 #include <condition_variable>
@@ -54,6 +56,31 @@ public:
     int32_t readInfo(int32_t handle, voSSLayerSongInfo* info);
     void setLooping(int32_t handle, bool loop);
     void setPan(int32_t handle, int32_t pan);
+    int32_t isMidi(int32_t handle);
+
+    // MIDI soundfonts.
+    int32_t soundFontRefresh(bool rescan);
+    const char16_t* soundFontCaption(int32_t index);
+    const char16_t* soundFontFile(int32_t index);
+    void soundFontSet(int32_t index);
+    int32_t soundFontSize(int32_t index, int64_t* size);
+    int32_t soundFontCurrent();
+    int32_t soundFontAffected();
+
+    // Spectrum analysis.
+    void setSpectrum(bool on);
+    int32_t spectrum(float* bands, int32_t count, int32_t handle);
+
+    // CD audio.
+    void setCdSettings(int32_t cdDigital, int32_t jitterCorrection);
+    int32_t cdListTracks(const char16_t* source);
+    const char16_t* cdTrack(int32_t index, int32_t* number, int32_t* lengthMs);
+
+    // Tracker modules.
+    int32_t musicFinished(int32_t handle);
+    int32_t musicPattern(int32_t handle);
+    int32_t musicPatterns(int32_t handle);
+    int32_t musicTime(int32_t handle);
 
 private:
     struct EndTarget {
@@ -63,10 +90,11 @@ private:
     };
 
     std::shared_ptr<Song> find(int32_t handle);
+    std::shared_ptr<Song> findReady(int32_t handle);
     void listDevicesOnce();
     void housekeep();
     std::string soundSystemText() const;
-    std::string restriction(int index) const;
+    std::string restriction(int index);
     const char16_t* keep(int32_t code, const std::string& text);
 
     Diagnostics diagnostics_;
@@ -84,6 +112,23 @@ private:
     std::string pulseServer_;
     std::unique_ptr<Output> output_;
     bool outputFailedReported_ = false;
+
+    // Soundfonts: the list is the player's thread's; the selection is shared with MIDI songs.
+    void listSoundFontsOnce();
+    std::vector<midi::SoundFont> soundFonts_;
+    bool soundFontsListed_ = false;
+    int32_t currentSoundFont_ = -1;
+    SoundFontSelection soundFontSelection_;
+    std::atomic<bool> jitterCorrection_{false};
+    int lastSeparation_ = 100; // the separation the player asked for last: new modules render with it
+    std::unique_ptr<SpectrumAnalyzer> analyzer_;
+    struct ListedTrack {
+        std::string path;
+        int32_t number;
+        int32_t lengthMs;
+    };
+    std::vector<ListedTrack> cdTracks_;
+    int cdDrive_ = -1; // an optical drive exists: -1 not asked yet
 
     std::map<int32_t, std::u16string> texts_;
     std::u16string deviceText_;

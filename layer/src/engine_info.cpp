@@ -1,8 +1,10 @@
 // The engine's answers to the player's capability queries and its texts.
+#include "cd/cd_disc.h"
 #include "engine.h"
 #include "ffmpeg/ffmpeg_formats.h"
 #include "mix_format.h"
 #include "text.h"
+#include "tracker/openmpt_decoder.h"
 
 #include <alsa/asoundlib.h>
 #include <pulse/version.h>
@@ -21,9 +23,7 @@ constexpr const char* kName = "Tarnel sound engine";
 constexpr const char* kVersion = "1.0.0";
 
 // Restrictions of this build, in the order the player lists them.
-constexpr const char* kRestrictions[] = {
-    "no tracker modules", "no MIDI", "no CD audio", "no internet streams", "no spectrum analysis",
-};
+constexpr const char* kMidiExtensions[] = {"mid", "midi", "rmi", "kar"};
 
 std::string Join(const std::vector<std::string>& items, const char* separator) {
     std::string out;
@@ -48,14 +48,20 @@ std::string Engine::soundSystemText() const {
     return out + ", " + ffmpeg::VersionText();
 }
 
-std::string Engine::restriction(int index) const {
-    constexpr int count = static_cast<int>(sizeof kRestrictions / sizeof kRestrictions[0]);
-    if (index < count)
-        return kRestrictions[index];
+std::string Engine::restriction(int index) {
+    std::vector<std::string> list;
+    if (cdDrive_ < 0)
+        cdDrive_ = cd::HasDrive() ? 1 : 0;
+    // Disc images still play without a drive.
+    if (cdDrive_ == 0)
+        list.emplace_back("no CD drive found");
+    listSoundFontsOnce();
+    if (soundFonts_.empty())
+        list.emplace_back("no MIDI soundfont found");
     // Where nothing but the silent output is there, the user hears nothing: say so.
-    if (index == count && devices_.size() == 1)
-        return "no sound device found";
-    return {};
+    if (devices_.size() == 1)
+        list.emplace_back("no sound device found");
+    return index < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(index)] : std::string();
 }
 
 const char16_t* Engine::keep(int32_t code, const std::string& text) {
@@ -66,23 +72,25 @@ const char16_t* Engine::keep(int32_t code, const std::string& text) {
 
 int32_t Engine::query(int32_t code) {
     switch (code) {
-    case 0: // CD digital audio: not in this engine
-    case 1: // jitter correction
-        return 0;
-    case 2: // CD settings change live (there are none to change)
+    case 0: // CD audio is always read digitally
+        return 1;
+    case 1: // jitter correction: the user chooses
+        return 2;
+    case 2: // CD settings reach even a playing track
         return 1;
     case 3: // exact length: the player may choose (it costs a scan of the file)
         return 2;
-    case 4: // spectrum analysis
-        return 0;
-    case 6: // tracker position bits
-        return 0;
+    case 4: // spectrum analysis of the mix or of one song
+        return 1;
+    case 6: // tracker position bits: pattern numbers, positions in milliseconds, a time per pattern
+        return 1 | 4 | 8;
     case 7: // output devices
         listDevicesOnce();
         return static_cast<int32_t>(devices_.size());
-    case 9:  // exclusive trackers together
-    case 10: // CD audio
-        return 0;
+    case 9: // every module and MIDI song has its own renderer: any number can sound together
+        return 1;
+    case 10: // CD audio: drives and disc images (CUE sheets) are read through libcdio
+        return 1;
     case 12: {
         // How long a fade must hold at its target before the song may be unloaded: the volume ramp, one mix
         // period and what the device holds must have been heard.
@@ -97,16 +105,18 @@ int32_t Engine::query(int32_t code) {
         return 1;
     case 16: // end callback: fully supported
         return 2;
-    case 17: // internet streams
-        return 0;
+    case 17: // internet streams through FFmpeg (http, https, Shoutcast/Icecast with ICY titles)
+        return 1;
     case 18: // blocking while loading: the player may choose
         return 2;
-    case 24: // MIDI soundfonts
-        return 0;
-    case 25: // a soundfont change applies live
+    case 24: // MIDI soundfonts exist
+        listSoundFontsOnce();
+        return soundFonts_.empty() ? 0 : 1;
+    case 25: // a soundfont change reaches playing MIDI songs
         return 1;
-    case 26: // soundfonts
-        return 0;
+    case 26:
+        listSoundFontsOnce();
+        return static_cast<int32_t>(soundFonts_.size());
     case 32:
         return ffmpeg::VersionMismatch() ? VOSSLAYER_STATUS_LIBRARIES_MISSING : VOSSLAYER_STATUS_READY;
     default:
@@ -130,12 +140,29 @@ const char16_t* Engine::text(int32_t code) {
         return keep(code, std::string(kName) + " " + kVersion + " (" + std::to_string(kMixRate) +
                               " Hz float mixing, up to " + std::to_string(Mixer::kVoices) + " songs)");
     case 11:
-        return keep(code, ffmpeg::VersionText() + ", libpulse " + pa_get_library_version() + ", ALSA " +
-                              snd_asoundlib_version());
+        return keep(code, ffmpeg::VersionText() + ", libopenmpt " + tracker::LibraryVersion() +
+                              ", libpulse " + pa_get_library_version() + ", ALSA " + snd_asoundlib_version());
     case 16:
-    case 25:
-        // Text 25 is the default selection of used types: every type the engine can play.
         return keep(code, Join(ffmpeg::PlayableExtensions(), ","));
+    case 25: {
+        // The default selection of used types: every type the engine can play.
+        std::vector<std::string> types = ffmpeg::PlayableExtensions();
+        for (std::string& t : tracker::ModuleExtensions())
+            types.push_back(std::move(t));
+        for (const char* t : kMidiExtensions)
+            types.emplace_back(t);
+        types.emplace_back("cda");
+        return keep(code, Join(types, ","));
+    }
+    case 17: {
+        // Tracker modules and MIDI files.
+        std::vector<std::string> types = tracker::ModuleExtensions();
+        for (const char* t : kMidiExtensions)
+            types.emplace_back(t);
+        return keep(code, Join(types, ","));
+    }
+    case 18: // no exclusive trackers: every module can sound together with any other
+        return keep(code, "");
     case 48:
         return keep(code, "(" + ffmpeg::VersionText() + ")");
     case 49:
@@ -143,8 +170,8 @@ const char16_t* Engine::text(int32_t code) {
         return keep(code, "libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR) + ",libavcodec.so." +
                               std::to_string(LIBAVCODEC_VERSION_MAJOR) + ",libavutil.so." +
                               std::to_string(LIBAVUTIL_VERSION_MAJOR) + ",libswresample.so." +
-                              std::to_string(LIBSWRESAMPLE_VERSION_MAJOR) +
-                              ",libpulse.so.0," + "libasound.so.2");
+                              std::to_string(LIBSWRESAMPLE_VERSION_MAJOR) + ",libpulse.so.0," +
+                              "libasound.so.2");
     default:
         if (code >= 80 && code <= 95)
             return keep(code, restriction(code - 80));

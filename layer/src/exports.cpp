@@ -155,9 +155,8 @@ void voSSLayer_UnloadSong(int32_t handle) {
     Enter().unload(handle);
 }
 
-int32_t voSSLayer_IsStreamMIDI(int32_t /*handle*/) {
-    Enter();
-    return 0; // no MIDI in this engine
+int32_t voSSLayer_IsStreamMIDI(int32_t handle) {
+    return Enter().isMidi(handle);
 }
 
 int32_t voSSLayer_ReadSongInfoW(int32_t handle, voSSLayerSongInfo* info) {
@@ -172,74 +171,71 @@ void voSSLayer_UpdatePanning(int32_t handle, int32_t pan) {
     Enter().setPan(handle, pan);
 }
 
-// Tracker modules are not part of this engine: no song of theirs ever loads, so there is nothing to report.
-int32_t voSSLayer_MusicHasFinished(int32_t /*handle*/) {
-    Enter();
-    return 0;
+int32_t voSSLayer_MusicHasFinished(int32_t handle) {
+    return Enter().musicFinished(handle);
 }
 
-int32_t voSSLayer_MusicGetPattern(int32_t /*handle*/) {
-    Enter();
-    return 0;
+int32_t voSSLayer_MusicGetPattern(int32_t handle) {
+    return Enter().musicPattern(handle);
 }
 
-int32_t voSSLayer_MusicGetPatterns(int32_t /*handle*/) {
-    Enter();
-    return 0;
+int32_t voSSLayer_MusicGetPatterns(int32_t handle) {
+    return Enter().musicPatterns(handle);
 }
 
 int32_t voSSLayer_MusicTime(int32_t handle) {
-    return Enter().position(handle);
+    return Enter().musicTime(handle);
 }
 
-void voSSLayer_UpdateCDDA(int32_t /*cdDigital*/, int32_t /*jitterCorrection*/) {
-    Enter();
+void voSSLayer_UpdateCDDA(int32_t cdDigital, int32_t jitterCorrection) {
+    Enter().setCdSettings(cdDigital, jitterCorrection);
 }
 
-void voSSLayer_SetSpectrum(int32_t /*on*/) {
-    Enter();
+int32_t voSSLayer_CDListTracksW(const char16_t* source) {
+    auto& engine = Enter();
+    const int32_t n = engine.cdListTracks(source);
+    engine.diagnostics().deliver();
+    return n;
 }
 
-// No analysis in this engine (query 4 says so): the bands are silent.
-int32_t voSSLayer_GetSpectrum(float* bands, int32_t count, int32_t /*handle*/, int32_t /*reserved*/) {
-    Enter();
-    for (int32_t i = 0; bands != nullptr && i < count; ++i)
-        bands[i] = 0.0f;
-    return 0;
+const char16_t* voSSLayer_CDGetTrackW(int32_t index, int32_t* number, int32_t* lengthMs) {
+    return Enter().cdTrack(index, number, lengthMs);
 }
 
-int32_t voSSLayer_SoundFontRefreshList(int32_t /*rescan*/) {
-    Enter();
-    return 0;
+void voSSLayer_SetSpectrum(int32_t on) {
+    Enter().setSpectrum(on != 0);
 }
 
-const char16_t* voSSLayer_SoundFontGetCaptionW(int32_t /*index*/) {
-    return Enter().text(-1);
+int32_t voSSLayer_GetSpectrum(float* bands, int32_t count, int32_t handle, int32_t /*reserved*/) {
+    return Enter().spectrum(bands, count, handle);
 }
 
-const char16_t* voSSLayer_SoundFontGetFilenameW(int32_t /*index*/) {
-    return Enter().text(-1);
+int32_t voSSLayer_SoundFontRefreshList(int32_t rescan) {
+    return Enter().soundFontRefresh(rescan != 0);
 }
 
-void voSSLayer_SoundFontSet(int32_t /*index*/) {
-    Enter();
+const char16_t* voSSLayer_SoundFontGetCaptionW(int32_t index) {
+    return Enter().soundFontCaption(index);
 }
 
-int32_t voSSLayer_SoundFontGetSize(int32_t /*index*/, int64_t* size) {
-    Enter();
-    if (size != nullptr)
-        *size = 0;
-    return 0;
+const char16_t* voSSLayer_SoundFontGetFilenameW(int32_t index) {
+    return Enter().soundFontFile(index);
+}
+
+void voSSLayer_SoundFontSet(int32_t index) {
+    Enter().soundFontSet(index);
+}
+
+int32_t voSSLayer_SoundFontGetSize(int32_t index, int64_t* size) {
+    return Enter().soundFontSize(index, size);
 }
 
 int32_t voSSLayer_SoundFontGetCurrent(void) {
-    Enter();
-    return -1;
+    return Enter().soundFontCurrent();
 }
 
 int32_t voSSLayer_SoundFontNumAffectedFiles(void) {
-    Enter();
-    return 0;
+    return Enter().soundFontAffected();
 }
 
 } // extern "C"

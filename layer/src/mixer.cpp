@@ -80,6 +80,22 @@ bool Mixer::paused(Song* song) const {
     return v != nullptr && v->paused.load();
 }
 
+void Mixer::setSpectrum(bool on) {
+    if (on && tapOwner_ == nullptr) {
+        tapOwner_ = std::make_unique<SpectrumTap>(kVoices);
+        tap_.store(tapOwner_.get(), std::memory_order_release);
+    }
+    if (tapOwner_ != nullptr)
+        tapOwner_->setOn(on);
+}
+
+int Mixer::voiceOf(Song* song) const {
+    for (int i = 0; i < kVoices; ++i)
+        if (voices_[static_cast<std::size_t>(i)].song.load() == song)
+            return i;
+    return -1;
+}
+
 int Mixer::playing() const {
     int n = 0;
     for (const Voice& v : voices_)
@@ -97,8 +113,16 @@ void Mixer::render(float* out, std::size_t frames, int64_t latencyFrames) {
     std::memset(out, 0, frames * kMixChannels * sizeof(float));
     const int64_t cycleStart = rendered_.load(std::memory_order_relaxed);
     const std::size_t room = scratch_.size() / kMixChannels;
+    SpectrumTap* tap = tap_.load(std::memory_order_acquire);
+    if (tap != nullptr && !tap->on())
+        tap = nullptr;
+    if (tap != nullptr)
+        for (int voice = 0; voice < kVoices; ++voice)
+            for (std::size_t i = 0; i < frames; ++i)
+                tap->put(voice, cycleStart + static_cast<int64_t>(i), 0.0f);
 
-    for (Voice& v : voices_) {
+    for (int voice = 0; voice < kVoices; ++voice) {
+        Voice& v = voices_[static_cast<std::size_t>(voice)];
         Song* song = v.song.load();
         if (song == nullptr)
             continue;
@@ -138,6 +162,9 @@ void Mixer::render(float* out, std::size_t frames, int64_t latencyFrames) {
                 }
                 o[2 * i] += in[2 * i] * v.left;
                 o[2 * i + 1] += in[2 * i + 1] * v.right;
+                if (tap != nullptr)
+                    tap->put(voice, cycleStart + static_cast<int64_t>(done + i),
+                             0.5f * (in[2 * i] * v.left + in[2 * i + 1] * v.right));
             }
             if (got < want) {
                 // Nothing more right now (end of song or decoder behind): settle the ramp so a paused song
@@ -151,6 +178,10 @@ void Mixer::render(float* out, std::size_t frames, int64_t latencyFrames) {
     }
     for (std::size_t i = 0; i < frames * kMixChannels; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    if (tap != nullptr)
+        for (std::size_t i = 0; i < frames; ++i)
+            tap->put(SpectrumTap::kMix, cycleStart + static_cast<int64_t>(i),
+                     0.5f * (out[2 * i] + out[2 * i + 1]));
     rendered_.fetch_add(static_cast<int64_t>(frames), std::memory_order_relaxed);
     epoch_.fetch_add(1);
 }

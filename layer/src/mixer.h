@@ -1,10 +1,12 @@
 #pragma once
 
 #include "output/render_source.h"
+#include "spectrum/spectrum_tap.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tarnel::layer {
@@ -34,6 +36,11 @@ public:
     // Device frame the listener hears now.
     int64_t audibleFrame() const;
     int64_t latencyFrames() const { return latency_.load(std::memory_order_relaxed); }
+    // Keeps what is audible for the spectrum analysis while on; the tap exists from the first switch on.
+    void setSpectrum(bool on);
+    const SpectrumTap* spectrum() const { return tap_.load(std::memory_order_acquire); }
+    // The voice that plays `song`, -1 when none.
+    int voiceOf(Song* song) const;
 
     // ---- output thread
     void render(float* out, std::size_t frames, int64_t latencyFrames) override;
@@ -59,6 +66,8 @@ private:
     std::atomic<uint64_t> epoch_{0};   // odd while a render pass runs
     std::atomic<int64_t> rendered_{0}; // device frames rendered so far
     std::atomic<int64_t> latency_{0};
+    std::unique_ptr<SpectrumTap> tapOwner_;
+    std::atomic<SpectrumTap*> tap_{nullptr};
 };
 
 } // namespace tarnel::layer

@@ -1,6 +1,7 @@
 #include "song.h"
 
 #include "mix_format.h"
+#include "tarnel_layer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +12,10 @@ namespace {
 // Read-ahead per song: about 0.7 s. The decoder tops it up in steps of at least 0.17 s, so a playing song
 // wakes its thread only a few times a second, and a paused one (full ring) not at all.
 constexpr std::size_t kRingFrames = 32768;
+// An internet stream keeps about 4 s: the network delivers in bursts and stalls.
+constexpr std::size_t kStreamRingFrames = 196608;
+// Marks kept per song: more than the read-ahead holds of chunks.
+constexpr std::size_t kMaxMarks = 128;
 constexpr std::size_t kRefillFrames = 8192;
 constexpr std::size_t kChunkFrames = 2048;
 // A song counts as loaded once this much is decoded (or all of it): playback starts without a gap.
@@ -21,7 +26,10 @@ constexpr auto kIdlePoll = std::chrono::milliseconds(20);
 
 Song::Song(int32_t handle, int kind, DecoderRequest request, Diagnostics& diagnostics)
     : handle_(handle), kind_(kind), request_(std::move(request)), diagnostics_(diagnostics),
-      chunk_(kChunkFrames * kMixChannels), ring_(kRingFrames, kMixChannels) {}
+      chunk_(kChunkFrames * kMixChannels),
+      ring_(kind == VOSSLAYER_KIND_URL ? kStreamRingFrames : kRingFrames, kMixChannels) {
+    separation_.store(request_.stereoSeparation);
+}
 
 Song::~Song() {
     cancel_.store(true);
@@ -64,6 +72,10 @@ void Song::run() {
     }
     facts_ = decoder_->facts();
     lengthMs_.store(facts_.lengthMs);
+    {
+        const std::lock_guard lock(liveMutex_);
+        liveFacts_ = facts_;
+    }
 
     for (;;) {
         {
@@ -103,13 +115,29 @@ void Song::run() {
 bool Song::produce() {
     if (chunkAt_ == chunkFrames_) {
         chunkAt_ = 0;
+        const bool loopsItself = decoder_->loop(looping_.load());
+        if (const int separation = separation_.load(); separation >= 0)
+            decoder_->setStereoSeparation(separation);
+        const TimeMark mark = decoder_->timeMark();
         chunkFrames_ = decoder_->read(chunk_.data(), kChunkFrames);
+        if (mark.ms >= 0 || facts_.live) {
+            SongFacts tags;
+            const bool changed = facts_.live && decoder_->takeTagUpdate(tags);
+            const std::lock_guard lock(liveMutex_);
+            if (mark.ms >= 0) {
+                if (marks_.size() >= kMaxMarks)
+                    marks_.erase(marks_.begin());
+                marks_.push_back({producedFrames_, mark});
+            }
+            if (changed)
+                liveFacts_ = tags;
+        }
         if (chunkFrames_ == 0) {
             if (decodedTotal_ == 0)
                 return false;
-            if (fromStart_ && producedFrames_ > 0)
+            if (fromStart_ && producedFrames_ > 0 && !facts_.live)
                 lengthMs_.store(FramesToMs(producedFrames_)); // now it is exact
-            if (looping_.load() && decoder_->seek(0)) {
+            if (looping_.load() && !loopsItself && decoder_->seek(0)) {
                 producedFrames_ = 0;
                 fromStart_ = true;
                 return true;
@@ -132,6 +160,10 @@ void Song::performSeek(uint32_t request, int64_t ms) {
     const int64_t base =
         moved ? MsToFrames(ms) : producedFrames_ - static_cast<int64_t>(chunkFrames_ - chunkAt_);
     if (moved) {
+        {
+            const std::lock_guard lock(liveMutex_);
+            marks_.clear();
+        }
         chunkAt_ = chunkFrames_ = 0;
         producedFrames_ = MsToFrames(ms);
         ended_ = false;
@@ -186,13 +218,49 @@ void Song::attach() {
     wake_.notify_all();
 }
 
+SongFacts Song::liveFacts() const {
+    const std::lock_guard lock(liveMutex_);
+    return liveFacts_;
+}
+
+void Song::setStereoSeparation(int percent) {
+    separation_.store(std::clamp(percent, 0, 200));
+}
+
+int Song::fillPercent() const {
+    if (loadState() != LoadState::Ready)
+        return 0;
+    return static_cast<int>(ring_.filled() * 100 / ring_.capacity());
+}
+
+int64_t Song::audibleSongFrame(int64_t audibleFrame) const {
+    const int64_t lag = std::max<int64_t>(0, consumedStamp_.load() - audibleFrame);
+    return std::max(consumedFrames_.load() - lag, floorFrames_.load());
+}
+
+std::optional<TimeMark> Song::timeMarkAt(int64_t audibleFrame) const {
+    if (requestedSeek_.load() != appliedSeek_.load())
+        return std::nullopt;
+    const int64_t frame = audibleSongFrame(audibleFrame);
+    const std::lock_guard lock(liveMutex_);
+    const StampedMark* found = nullptr;
+    for (const StampedMark& m : marks_) {
+        if (m.frame > frame)
+            break;
+        found = &m;
+    }
+    if (found == nullptr)
+        return std::nullopt;
+    TimeMark mark = found->mark;
+    mark.ms += FramesToMs(frame - found->frame);
+    return mark;
+}
+
 int64_t Song::positionMs(int64_t audibleFrame) const {
     const uint32_t requested = requestedSeek_.load();
     if (requested != appliedSeek_.load())
         return requestedSeekMs_.load();
-    const int64_t lag = std::max<int64_t>(0, consumedStamp_.load() - audibleFrame);
-    const int64_t frames = std::max(consumedFrames_.load() - lag, floorFrames_.load());
-    int64_t ms = FramesToMs(frames);
+    int64_t ms = FramesToMs(audibleSongFrame(audibleFrame));
     const int64_t length = lengthMs();
     if (length > 0) {
         if (looping())

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace tarnel::layer {
@@ -33,8 +34,9 @@ public:
     void start();
     LoadState loadState() const { return state_.load(std::memory_order_acquire); }
     LoadState waitLoaded();
-    // Valid once loaded.
+    // Valid once loaded. The tags of an internet stream change while it plays: liveFacts() has the latest.
     const SongFacts& facts() const { return facts_; }
+    SongFacts liveFacts() const;
     int64_t lengthMs() const { return lengthMs_.load(std::memory_order_relaxed); }
 
     // ---- player's thread
@@ -45,6 +47,13 @@ public:
     void attach();
     // Position of what is audible when the output plays device frame `audibleFrame`.
     int64_t positionMs(int64_t audibleFrame) const;
+    // The backend's own clock (tracker order, musical time) at what is audible; none for other songs.
+    std::optional<TimeMark> timeMarkAt(int64_t audibleFrame) const;
+    // How full the read-ahead is, 0..100 (internet streams report it as their position).
+    int fillPercent() const;
+    // Stereo separation in percent for backends that take one (tracker modules).
+    void setStereoSeparation(int percent);
+    int stereoSeparation() const { return separation_.load(); }
     // Device frame at which the song's last frame has been heard; -1 while it has not ended.
     int64_t endFrame() const { return endFrame_.load(std::memory_order_acquire); }
     uint64_t takeUnderruns() { return underruns_.exchange(0); }
@@ -62,6 +71,12 @@ private:
         uint32_t request = 0;
     };
 
+    struct StampedMark {
+        int64_t frame; // song position (mix frames) at which the mark holds
+        TimeMark mark;
+    };
+
+    int64_t audibleSongFrame(int64_t audibleFrame) const;
     void run();
     bool produce();
     void performSeek(uint32_t request, int64_t ms);
@@ -78,6 +93,12 @@ private:
     std::atomic<LoadState> state_{LoadState::Loading};
     std::atomic<int64_t> lengthMs_{0};
     std::atomic<bool> looping_{false};
+    std::atomic<int> separation_{-1};
+
+    // Clock marks of the backend, newest last, and tags that changed while playing.
+    mutable std::mutex liveMutex_;
+    std::vector<StampedMark> marks_;
+    SongFacts liveFacts_;
 
     // Commands to the decoding thread.
     std::mutex mutex_;

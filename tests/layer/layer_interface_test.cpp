@@ -1,6 +1,7 @@
 // The library's answers to the player's start-up questions: version, status, capabilities, texts, devices.
 #include "layer_test_support.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -36,11 +37,10 @@ TEST(LayerInterface, ReportsAHealthyStatusAndItsCapabilities) {
     EXPECT_EQ(voSSLayer_CanUseItem(14), 1) << "device list refreshable";
     EXPECT_EQ(voSSLayer_CanUseItem(3), 2) << "exact length is the user's choice";
     EXPECT_EQ(voSSLayer_CanUseItem(18), 2) << "blocking load is the user's choice";
-    // Part 2 kinds are not there and the engine says so.
-    EXPECT_EQ(voSSLayer_CanUseItem(0), 0) << "CD digital";
-    EXPECT_EQ(voSSLayer_CanUseItem(4), 0) << "spectrum";
-    EXPECT_EQ(voSSLayer_CanUseItem(10), 0) << "CD audio";
-    EXPECT_EQ(voSSLayer_CanUseItem(17), 0) << "internet streams";
+    EXPECT_EQ(voSSLayer_CanUseItem(0), 1) << "CD audio is read digitally";
+    EXPECT_NE(voSSLayer_CanUseItem(4), 0) << "spectrum";
+    EXPECT_EQ(voSSLayer_CanUseItem(10), 1) << "CD audio";
+    EXPECT_NE(voSSLayer_CanUseItem(17), 0) << "internet streams";
     EXPECT_GE(voSSLayer_CanUseItem(7), 1) << "at least the silent output";
 
     const int endDelay = voSSLayer_CanUseItem(12);
@@ -58,8 +58,11 @@ TEST(LayerInterface, ReportsAHealthyStatusAndItsCapabilities) {
     std::vector<std::string> restrictions;
     for (int code = 80; code <= 95 && !U8(voSSLayer_GetInfoStringW(code)).empty(); ++code)
         restrictions.push_back(U8(voSSLayer_GetInfoStringW(code)));
-    EXPECT_NE(std::find(restrictions.begin(), restrictions.end(), "no tracker modules"), restrictions.end());
-    EXPECT_NE(std::find(restrictions.begin(), restrictions.end(), "no CD audio"), restrictions.end());
+    // Without an optical drive disc images still play, and the engine says what is missing.
+    if (!std::filesystem::exists("/dev/sr0") && !std::filesystem::exists("/dev/cdrom")) {
+        EXPECT_NE(std::find(restrictions.begin(), restrictions.end(), "no CD drive found"),
+                  restrictions.end());
+    }
 }
 
 TEST(LayerInterface, ListsPlayableTypesThatReallyPlay) {
@@ -68,7 +71,12 @@ TEST(LayerInterface, ListsPlayableTypesThatReallyPlay) {
     for (const char* must :
          {"mp3", "ogg", "oga", "opus", "flac", "wav", "aiff", "m4a", "mp4", "aac", "wma", "ape", "wv", "mpc"})
         EXPECT_TRUE(types.count(must)) << must;
-    EXPECT_EQ(Split(U8(voSSLayer_GetInfoStringW(25))), types) << "every playable type is used by default";
+    // Every playable type is used by default: files, modules, MIDI and CD tracks.
+    std::set<std::string> all = types;
+    const std::set<std::string> trackers = Split(U8(voSSLayer_GetInfoStringW(17)));
+    all.insert(trackers.begin(), trackers.end());
+    all.insert("cda");
+    EXPECT_EQ(Split(U8(voSSLayer_GetInfoStringW(25))), all);
 
     // A listed type that FFmpeg can write must load as a song.
     TempDir dir;
@@ -85,7 +93,7 @@ TEST(LayerInterface, ListsPlayableTypesThatReallyPlay) {
     }
 }
 
-TEST(LayerInterface, KindsOfLaterWorkAreRefusedHonestly) {
+TEST(LayerInterface, ASongOfTheWrongKindIsRefusedWithAReason) {
     LayerSession session;
     TempDir dir;
     const std::string path = dir.file("tone.wav");
@@ -102,17 +110,13 @@ TEST(LayerInterface, KindsOfLaterWorkAreRefusedHonestly) {
         }
     }
     EXPECT_EQ(voSSLayer_IsStreamMIDI(1), 0);
-    EXPECT_EQ(voSSLayer_SoundFontRefreshList(1), 0);
-    EXPECT_EQ(voSSLayer_SoundFontGetCurrent(), -1);
-    float bands[32];
-    std::fill(std::begin(bands), std::end(bands), 1.0f);
-    voSSLayer_GetSpectrum(bands, 32, 0, 0);
-    EXPECT_EQ(bands[0], 0.0f);
     // The diagnostic lines say why.
-    bool said = false;
+    std::string all;
     for (const std::string& line : LayerSession::Lines())
-        said = said || line.find("not supported") != std::string::npos;
-    EXPECT_TRUE(said);
+        all += line + "\n";
+    EXPECT_NE(all.find("not a tracker module"), std::string::npos) << all;
+    EXPECT_NE(all.find("not a CD track"), std::string::npos) << all;
+    EXPECT_NE(all.find("unknown song kind 7"), std::string::npos) << all;
 }
 
 TEST(LayerInterface, DeviceListEndsWithTheSilentOutputAndKeepsStableIds) {

@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -96,6 +98,37 @@ private:
     TempDir dir_;
     pid_t pid_ = -1;
     pid_t keepAwake_ = -1;
+};
+
+// A test fixture `Base` whose engine plays into the null sink of a PulseAudio server of the suite's own;
+// its tests skip where no server can start.
+template <typename Base> class WithPulse : public Base {
+protected:
+    static void SetUpTestSuite() {
+        Server() = std::make_unique<PulseServer>();
+        if (!Server()->start(Error()))
+            Server().reset();
+    }
+    static void TearDownTestSuite() { Server().reset(); }
+    void SetUp() override {
+        if (Server() == nullptr)
+            GTEST_SKIP() << "no PulseAudio server for the test: " << Error();
+        Base::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure())
+            return;
+        voSSLayer_Close(0);
+        ASSERT_NE(voSSLayer_Init(voSSLayer_GetDeviceFromSSLIDW(u"pulse:testsink"), nullptr, 0, 0), 0);
+    }
+
+private:
+    static std::unique_ptr<PulseServer>& Server() {
+        static std::unique_ptr<PulseServer> server;
+        return server;
+    }
+    static std::string& Error() {
+        static std::string error;
+        return error;
+    }
 };
 
 // Records the null sink's monitor with parec as float stereo at 48 kHz.

@@ -6,9 +6,11 @@
 #include <cstring>
 
 extern "C" {
+#include <libavutil/avstring.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/intreadwrite.h>
+#include <libavutil/opt.h>
 }
 
 namespace tarnel::layer::ffmpeg {
@@ -43,6 +45,79 @@ int LeadingNumber(const std::string& text) {
 // After this many undecodable packets in a row a file counts as broken and ends.
 constexpr int kMaxBadPackets = 64;
 
+// Internet streams: only network protocols, whatever the address says ("file:", "concat:" and the like
+// would reach into the local system); a connection that delivers nothing for this long is given up.
+constexpr const char* kStreamProtocols = "http,https,tcp,tls,crypto,httpproxy";
+constexpr const char* kStreamTimeoutUs = "15000000";
+
+bool ValidUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t len = c < 0x80         ? 1
+                                : (c >> 5) == 6  ? 2
+                                : (c >> 4) == 14 ? 3
+                                : (c >> 3) == 30 ? 4
+                                                 : 0;
+        if (len == 0 || i + len > text.size())
+            return false;
+        for (std::size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += len;
+    }
+    return true;
+}
+
+// Stream titles are UTF-8 from most servers, Latin-1 from old ones.
+std::string StreamText(const std::string& raw) {
+    if (ValidUtf8(raw))
+        return raw;
+    std::string out;
+    for (const char ch : raw) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// "Artist - Title", as stations announce their songs; a title without a dash is all title.
+void SplitStreamTitle(const std::string& text, std::string& artist, std::string& title) {
+    const std::size_t dash = text.find(" - ");
+    if (dash == std::string::npos) {
+        artist.clear();
+        title = text;
+    } else {
+        artist = text.substr(0, dash);
+        title = text.substr(dash + 3);
+    }
+}
+
+// The value of `key` in the "name: value" lines of an ICY response header.
+std::string HeaderValue(const std::string& headers, const std::string& key) {
+    std::size_t at = 0;
+    while (at < headers.size()) {
+        const std::size_t end = std::min(headers.find('\n', at), headers.size());
+        const std::string line = headers.substr(at, end - at);
+        const std::size_t colon = line.find(':');
+        if (colon != std::string::npos && av_strcasecmp(line.substr(0, colon).c_str(), key.c_str()) == 0) {
+            std::size_t from = colon + 1;
+            while (from < line.size() && line[from] == ' ')
+                ++from;
+            std::string value = line.substr(from);
+            while (!value.empty() && (value.back() == '\r' || value.back() == ' '))
+                value.pop_back();
+            return value;
+        }
+        at = end + 1;
+    }
+    return {};
+}
+
 } // namespace
 
 std::unique_ptr<Decoder> FfmpegDecoder::Open(const DecoderRequest& request, std::string& error) {
@@ -51,12 +126,19 @@ std::unique_ptr<Decoder> FfmpegDecoder::Open(const DecoderRequest& request, std:
         error = "out of memory";
         return nullptr;
     }
-    const int rc = d->openInput(request);
+    const bool live = request.live;
+    const int rc = d->openInput(request, live);
     if (rc < 0) {
         error = ErrorText(rc);
         return nullptr;
     }
     d->readFacts(request);
+    if (live) {
+        d->facts_.live = true;
+        d->facts_.seekable = false;
+        d->facts_.lengthMs = 0;
+        d->readStreamTags();
+    }
     d->url_ = request.path;
     d->cancel_ = request.cancel;
     const std::string demuxer = d->format_->iformat->name;
@@ -64,8 +146,19 @@ std::unique_ptr<Decoder> FfmpegDecoder::Open(const DecoderRequest& request, std:
     return d;
 }
 
-int FfmpegDecoder::openInput(const DecoderRequest& request) {
-    int rc = format_.open(request.path, request.cancel);
+int FfmpegDecoder::openInput(const DecoderRequest& request, bool live) {
+    AVDictionary* options = nullptr;
+    if (live) {
+        av_dict_set(&options, "protocol_whitelist", kStreamProtocols, 0);
+        av_dict_set(&options, "icy", "1", 0);
+        av_dict_set(&options, "rw_timeout", kStreamTimeoutUs, 0);
+        av_dict_set(&options, "user_agent", "Tarnel", 0);
+        // Start playing after a short look at the stream, not after seconds of it.
+        av_dict_set(&options, "probesize", "32768", 0);
+        av_dict_set(&options, "analyzeduration", "1000000", 0);
+    }
+    int rc = format_.open(request.path, request.cancel, &options);
+    av_dict_free(&options);
     if (rc < 0)
         return rc;
     rc = avformat_find_stream_info(format_.get(), nullptr);
@@ -134,6 +227,61 @@ void FfmpegDecoder::readFacts(const DecoderRequest& request) {
     facts_.tagged = !facts_.title.empty() || !facts_.artist.empty() || !facts_.album.empty();
 }
 
+void FfmpegDecoder::readStreamTags() {
+    std::string headers;
+    uint8_t* value = nullptr;
+    if (format_->pb != nullptr &&
+        av_opt_get(format_->pb, "icy_metadata_headers", AV_OPT_SEARCH_CHILDREN, &value) >= 0 &&
+        value != nullptr) {
+        headers = reinterpret_cast<const char*>(value);
+        av_free(value);
+    }
+    const AVDictionary* fm = format_->metadata;
+    const AVDictionary* sm = format_->streams[stream_]->metadata;
+    const std::string name = Tag(fm, sm, "icy-name");
+    facts_.station = StreamText(!name.empty() ? name : HeaderValue(headers, "icy-name"));
+    const std::string url = Tag(fm, sm, "icy-url");
+    facts_.station2 = StreamText(!url.empty() ? url : HeaderValue(headers, "icy-url"));
+    if (facts_.genre.empty())
+        facts_.genre = StreamText(HeaderValue(headers, "icy-genre"));
+    if (const std::string title = Tag(fm, nullptr, "StreamTitle"); !title.empty())
+        SplitStreamTitle(StreamText(title), facts_.artist, facts_.title);
+    facts_.tagged = !facts_.title.empty();
+    tagsChanged_ = true;
+}
+
+void FfmpegDecoder::checkTagUpdates() {
+    AVStream* st = format_->streams[stream_];
+    if ((format_->event_flags & AVFMT_EVENT_FLAG_METADATA_UPDATED) != 0) {
+        // ICY: the server sent a new StreamTitle.
+        format_->event_flags &= ~AVFMT_EVENT_FLAG_METADATA_UPDATED;
+        if (const std::string title = Tag(format_->metadata, nullptr, "StreamTitle"); !title.empty()) {
+            SplitStreamTitle(StreamText(title), facts_.artist, facts_.title);
+            facts_.tagged = true;
+            tagsChanged_ = true;
+        }
+    }
+    if ((st->event_flags & AVSTREAM_EVENT_FLAG_METADATA_UPDATED) != 0) {
+        // Ogg: a new chain with its own comments.
+        st->event_flags &= ~AVSTREAM_EVENT_FLAG_METADATA_UPDATED;
+        const std::string title = Tag(nullptr, st->metadata, "title");
+        if (!title.empty()) {
+            facts_.title = StreamText(title);
+            facts_.artist = StreamText(Tag(nullptr, st->metadata, "artist"));
+            facts_.tagged = true;
+            tagsChanged_ = true;
+        }
+    }
+}
+
+bool FfmpegDecoder::takeTagUpdate(SongFacts& facts) {
+    if (!tagsChanged_)
+        return false;
+    tagsChanged_ = false;
+    facts = facts_;
+    return true;
+}
+
 std::size_t FfmpegDecoder::read(float* out, std::size_t maxFrames) {
     std::size_t done = 0;
     while (done < maxFrames) {
@@ -194,6 +342,8 @@ bool FfmpegDecoder::decodeMore() {
         // The decoder wants input.
         for (;;) {
             rc = av_read_frame(format_.get(), packet_.get());
+            if (facts_.live)
+                checkTagUpdates();
             if (rc < 0) {
                 inputEnded_ = true;
                 avcodec_send_packet(codec_.get(), nullptr);

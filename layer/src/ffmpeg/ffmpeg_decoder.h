@@ -20,10 +20,13 @@ public:
     const SongFacts& facts() const override { return facts_; }
     std::size_t read(float* out, std::size_t maxFrames) override;
     bool seek(int64_t ms) override;
+    bool takeTagUpdate(SongFacts& facts) override;
 
 private:
     FfmpegDecoder() = default;
-    int openInput(const DecoderRequest& request);
+    int openInput(const DecoderRequest& request, bool live);
+    void readStreamTags();
+    void checkTagUpdates();
     void readFacts(const DecoderRequest& request);
     // Decodes until new frames are waiting in pending_ or the song has ended; false at the end.
     bool decodeMore();
@@ -61,6 +64,7 @@ private:
     bool finished_ = false;
     int badPackets_ = 0;
     int64_t skipUntil_ = AV_NOPTS_VALUE; // after a seek: drop audio before this time (stream time base)
+    bool tagsChanged_ = false;           // an internet stream's title changed since takeTagUpdate
 };
 
 // The exact length of the audio stream `streamIndex` of `url`: every packet is read (not decoded) and the

@@ -17,8 +17,9 @@ public:
     FormatContext& operator=(const FormatContext&) = delete;
     ~FormatContext() { avformat_close_input(&ctx_); }
 
-    // Opens `url`; a set `cancel` flag interrupts blocking reads. Returns an FFmpeg error code (0 = fine).
-    int open(const std::string& url, const std::atomic<bool>* cancel) {
+    // Opens `url`; a set `cancel` flag interrupts blocking reads. `options` (consumed) go to the demuxer and
+    // the protocol. Returns an FFmpeg error code (0 = fine).
+    int open(const std::string& url, const std::atomic<bool>* cancel, AVDictionary** options = nullptr) {
         ctx_ = avformat_alloc_context();
         if (ctx_ == nullptr)
             return AVERROR(ENOMEM);
@@ -27,7 +28,7 @@ public:
             ctx_->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(cancel);
         }
         // On failure FFmpeg frees the context and clears the pointer.
-        return avformat_open_input(&ctx_, url.c_str(), nullptr, nullptr);
+        return avformat_open_input(&ctx_, url.c_str(), nullptr, options);
     }
 
     AVFormatContext* get() const { return ctx_; }
