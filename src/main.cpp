@@ -5,6 +5,7 @@
 #include "app/termination_signals.h"
 #include "app/usage_text.h"
 #include "playlist/playlist_capacity.h"
+#include "ui/sound_dialogs.h"
 #include "ui/ui_shell.h"
 
 #include <QApplication>
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
     });
     Application app(clock, pump, Ports{ui, ui, ui}, StandardErrorSink());
     appPtr = &app;
+    QtSoundDialogs soundDialogs(clock, app.strings, [&ui]() -> QWidget* { return ui.mainWindow(); });
+    app.sound.dialogs = &soundDialogs;
     app.commands.setListener(nullptr);
 
     // Logout, kill and Ctrl+C end the session in order, whatever the quit action.
