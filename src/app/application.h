@@ -11,6 +11,7 @@
 #include "app/string_table.h"
 #include "config/settings.h"
 #include "playlist/formats/own_playlist_playback.h"
+#include "player/player.h"
 #include "playlist/playlist.h"
 #include "radio/station_list.h"
 #include "refresh/auto_refresh_list.h"
@@ -83,6 +84,7 @@ public:
     AutoRefreshList autoRefresh;
     PlaybackRestoreHook playbackRestore;
     SoundSystem sound;
+    Player player{*this};
 };
 
 } // namespace tarnel

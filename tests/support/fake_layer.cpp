@@ -88,6 +88,7 @@ LayerFunctions FakeLayer::functions() {
     fn.UpdateCDDA = [this](int32_t, int32_t) { record("UpdateCDDA"); };
     fn.SetSpectrum = [this](int32_t on) { record("SetSpectrum(" + std::to_string(on) + ")"); };
     fn.SoundFontNumAffectedFiles = [] { return 0; };
+    AddSongFunctions(fn);
 
 #define TARNEL_FAKE_DROP(name)                                                                               \
     if (std::find(missing.begin(), missing.end(), #name) != missing.end())                                   \
@@ -95,6 +96,81 @@ LayerFunctions FakeLayer::functions() {
     TARNEL_LAYER_EXPORTS(TARNEL_FAKE_DROP)
 #undef TARNEL_FAKE_DROP
     return fn;
+}
+
+std::vector<int> FakeLayer::sounding() const {
+    std::vector<int> handles;
+    for (const auto& [handle, song] : songs)
+        if (song.playing && !song.unloaded)
+            handles.push_back(handle);
+    return handles;
+}
+
+void FakeLayer::AddSongFunctions(LayerFunctions& fn) {
+    auto stamp = [this](int handle, int volume) {
+        volumeChanges.push_back({handle, volume, clock != nullptr ? clock->steadyMs() : 0});
+    };
+    fn.LoadSongW = [this](int32_t kind, const char16_t* path, int32_t flags) {
+        const QString p = QString::fromUtf16(path);
+        record("LoadSongW(" + std::to_string(kind) + "," + p.toStdString() + ")");
+        if (unloadable.contains(p))
+            return 0;
+        Song song;
+        song.kind = kind;
+        song.path = p;
+        song.flags = flags;
+        song.length = songLengths.value(p, defaultSongLength);
+        songs[nextHandle] = song;
+        return nextHandle++;
+    };
+    fn.LoadSongFinished = [this](int32_t) {
+        record("LoadSongFinished");
+        if (loadStates.empty())
+            return 1;
+        const int r = loadStates.front();
+        loadStates.pop_front();
+        return r;
+    };
+    fn.LoadSongAbort = [this](int32_t h) {
+        record("LoadSongAbort(" + std::to_string(h) + ")");
+        songs[h].aborted = true;
+    };
+    fn.LoadSongPlay = [this, stamp](int32_t h, int32_t volume, int32_t loop, int32_t, int32_t paused) {
+        record("LoadSongPlay(" + std::to_string(h) + "," + std::to_string(volume) + ")");
+        Song& s = songs[h];
+        s.playing = true;
+        s.paused = paused != 0;
+        s.loop = loop != 0;
+        s.volume = volume;
+        stamp(h, volume);
+        return 1;
+    };
+    fn.SongLength = [this](int32_t h) { return songs.count(h) ? songs[h].length : 0; };
+    fn.GetPosition = [this](int32_t h) { return songs.count(h) ? songs[h].position : 0; };
+    fn.SeekSong = [this](int32_t h, int32_t position) {
+        record("SeekSong(" + std::to_string(h) + "," + std::to_string(position) + ")");
+        if (!seekSucceeds)
+            return 0;
+        songs[h].position = position;
+        return 1;
+    };
+    fn.SetPause = [this](int32_t h, int32_t paused) {
+        record("SetPause(" + std::to_string(h) + "," + std::to_string(paused) + ")");
+        songs[h].paused = paused != 0;
+    };
+    fn.SetVolume = [this, stamp](int32_t h, int32_t volume) {
+        songs[h].volume = volume;
+        stamp(h, volume);
+    };
+    fn.UnloadSong = [this](int32_t h) {
+        record("UnloadSong(" + std::to_string(h) + ")");
+        songs[h].unloaded = true;
+    };
+    fn.MusicHasFinished = [this](int32_t h) { return songs.count(h) && songs[h].finished ? 1 : 0; };
+    fn.UpdateLooping = [this](int32_t h, int32_t loop) {
+        record("UpdateLooping(" + std::to_string(h) + "," + std::to_string(loop) + ")");
+        songs[h].loop = loop != 0;
+    };
 }
 
 LayerLoader FakeLayer::loader() {

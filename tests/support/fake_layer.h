@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/clock.h"
 #include "sound/layer_loading.h"
 #include "sound/sound_dialog_port.h"
 
@@ -48,8 +49,44 @@ public:
     int selectedSoundFont = -1;
     const voSSLayerHost* endHost = nullptr;
 
+    // Songs: each load gets the next handle. Lengths come from `songLengths` by path (else
+    // `defaultSongLength`); paths in `unloadable` fail to load; LoadSongFinished answers from `loadStates`
+    // (1 when empty). Positions are whatever the test sets.
+    struct Song {
+        int kind = 0;
+        QString path;
+        int flags = 0;
+        int length = 0;
+        int position = 0;
+        bool playing = false;
+        bool paused = false;
+        bool loop = false;
+        bool finished = false; // MusicHasFinished
+        bool aborted = false;
+        bool unloaded = false;
+        int volume = -1;
+    };
+    std::map<int, Song> songs;
+    QHash<QString, int> songLengths;
+    int defaultSongLength = 180000;
+    QStringList unloadable;
+    std::deque<int> loadStates;
+    bool seekSucceeds = true;
+    int nextHandle = 1;
+    // Every volume a song was given (LoadSongPlay and SetVolume), stamped with `clock` when set.
+    struct VolumeChange {
+        int handle = 0;
+        int volume = 0;
+        std::int64_t ms = 0;
+    };
+    std::vector<VolumeChange> volumeChanges;
+    const Clock* clock = nullptr;
+    // The handles of the songs that play and are not unloaded.
+    std::vector<int> sounding() const;
+
 private:
     void record(std::string call) { callLog.push_back(std::move(call)); }
+    void AddSongFunctions(LayerFunctions& fn);
     voSSLayerDebugCallback m_debug = nullptr;
     std::map<int, std::u16string> m_texts; // returned texts stay valid until the next call
 };

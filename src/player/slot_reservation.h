@@ -1,0 +1,12 @@
+#pragma once
+
+namespace tarnel {
+
+class Application;
+
+// Waits for a free playback slot, marks the first free one as used and returns it.
+int ReserveSlot(Application& app);
+// Frees a slot: its ramp stops, its counted fade-out is no longer pending. The song is not unloaded here.
+void ReleaseSlot(Application& app, int slot);
+
+} // namespace tarnel
