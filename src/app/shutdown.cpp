@@ -2,6 +2,7 @@
 
 #include "app/player_state.h"
 #include "config/settings_file.h"
+#include "player/shutdown_fade.h"
 #include "playlist/formats/own_playlist_writer.h"
 #include "sound/sound_system.h"
 
@@ -31,6 +32,8 @@ void ShutDown(Application& app) {
         const LaunchSwitches& sw = shell.switches;
         if (sw.save || !(sw.noSaveList || shell.kiosk))
             SaveOwnPlaylist(app, app.locations.defaultPlaylist(), false);
+
+        FadeOutForShutDown(app);
 
         app.log(QStringLiteral("Pre-Freeing memory..."));
         CloseSoundSystemAtExit(app);
