@@ -64,9 +64,9 @@ QString CutAtLineBreak(QStringView text) {
 
 enum class FileKind { Missing, File, Directory };
 
-FileKind KindOf(const QString& path) {
+FileKind KindOf(std::string_view path) {
     struct stat st {};
-    if (path.isEmpty() || ::stat(ToUtf8(path).c_str(), &st) != 0)
+    if (path.empty() || ::stat(std::string(path).c_str(), &st) != 0)
         return FileKind::Missing;
     return S_ISDIR(st.st_mode) ? FileKind::Directory : FileKind::File;
 }
@@ -78,17 +78,17 @@ public:
           m_check(app.settings.CheckSongsOnPlaylistLoad), m_playable(EngineFileTypes()),
           m_lastPause(app.clock.steadyMs()) {}
 
-    void read(std::span<const QString> lines) {
+    void read(std::span<const std::string_view> lines) {
         for (std::size_t i = 0; i < lines.size() && !m_stop; ++i) {
-            const QString& line = lines[i];
-            if (line.isEmpty())
+            const std::string_view line = lines[i];
+            if (line.empty())
                 continue;
-            if (line.startsWith(QLatin1Char('#'))) {
-                const qsizetype eq = line.indexOf(QLatin1Char('='));
-                if (eq < 0)
+            if (line.front() == '#') {
+                const std::size_t eq = line.find('=');
+                if (eq == std::string_view::npos)
                     continue;
-                const QString name = line.mid(1, eq - 1).toUpper();
-                const QStringView value = QStringView(line).mid(eq + 1);
+                const QString name = FromUtf8(line.substr(1, eq - 1)).toUpper();
+                const QString value = FromUtf8(line.substr(eq + 1));
                 if (name == QLatin1String("RADIO"))
                     i = readStation(lines, i, value);
                 else
@@ -228,7 +228,7 @@ private:
                 m_level = depth + 1;
                 return;
             }
-            if (KindOf(path) != FileKind::Directory) {
+            if (KindOf(ToUtf8(path)) != FileKind::Directory) {
                 m_app.log(QLatin1String("    DropMissing FirstDir") + path);
                 m_level = depth + 1;
                 m_dropped = depth;
@@ -249,10 +249,10 @@ private:
     }
 
     // "#Radio=" caption, an optional "#RadioHomepage=" line, then the address. Returns the last line used.
-    std::size_t readStation(std::span<const QString> lines, std::size_t i, QStringView caption) {
+    std::size_t readStation(std::span<const std::string_view> lines, std::size_t i, const QString& caption) {
         if (i + 1 >= lines.size())
             return i;
-        const QString& next = lines[++i];
+        const QString next = FromUtf8(lines[++i]);
         QString homepage;
         if (next.startsWith(QLatin1Char('#'))) {
             if (!next.startsWith(QLatin1String("#radiohomepage="), Qt::CaseInsensitive) ||
@@ -261,22 +261,22 @@ private:
             homepage = next.mid(next.indexOf(QLatin1Char('=')) + 1).trimmed();
             ++i;
         }
-        m_app.stations.add(caption.toString(), lines[i], homepage);
+        m_app.stations.add(caption, FromUtf8(lines[i]), homepage);
         return i;
     }
 
-    void readSong(const QString& path) {
+    void readSong(std::string_view path) {
         if (++m_songLines % kSongsBetweenPumps == 0)
             pause();
         if (m_stop)
             return;
         if (m_check) {
             if (m_dropped) {
-                m_app.log(QLatin1String("    DropMissing SubFile ") + path);
+                m_app.log(QLatin1String("    DropMissing SubFile ") + FromUtf8(path));
                 return;
             }
-            if (KindOf(path) != FileKind::File || !m_playable.matches(path)) {
-                m_app.log(QLatin1String("    DropMissing File    ") + path);
+            if (!m_playable.matches(path) || KindOf(path) != FileKind::File) {
+                m_app.log(QLatin1String("    DropMissing File    ") + FromUtf8(path));
                 m_changed = true;
                 return;
             }
@@ -284,7 +284,7 @@ private:
             m_changed = true;
             return;
         }
-        m_pl.rows.append(QStringView(path), static_cast<std::uint16_t>(std::min(m_level, kMaxDepth)));
+        m_pl.rows.append(path, static_cast<std::uint16_t>(std::min(m_level, kMaxDepth)));
         if (m_pl.rows.full())
             m_stop = true;
     }
@@ -316,8 +316,8 @@ private:
 
 } // namespace
 
-void ReadOwnPlaylist(Application& app, std::span<const QString> lines, const OwnPlaylistReadOptions& options,
-                     StoredPlayerState& state) {
+void ReadOwnPlaylist(Application& app, std::span<const std::string_view> lines,
+                     const OwnPlaylistReadOptions& options, StoredPlayerState& state) {
     OwnPlaylistReader(app, options, state).read(lines);
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace tarnel {
 
@@ -33,11 +34,11 @@ struct OwnPlaylistReadOptions {
     bool restoreState = false;
 };
 
-// Reads the lines after the header into the playlist, the auto-refresh list and the station list, and the
-// player state into `state`. Unknown tags are ignored; bad depths, missing folders and files (when songs
-// are checked on load) are logged and dropped, and folders left empty are removed. Waiting events are
-// handled every 64 songs; the abort flag ends the reading. The caller builds the view's rows.
-void ReadOwnPlaylist(Application& app, std::span<const QString> lines, const OwnPlaylistReadOptions& options,
-                     StoredPlayerState& state);
+// Reads the lines after the header (valid UTF-8) into the playlist, the auto-refresh list and the station
+// list, and the player state into `state`. Unknown tags are ignored; bad depths, missing folders and files
+// (when songs are checked on load) are logged and dropped, and folders left empty are removed. Waiting events
+// are handled every 64 songs; the abort flag ends the reading. The caller builds the view's rows.
+void ReadOwnPlaylist(Application& app, std::span<const std::string_view> lines,
+                     const OwnPlaylistReadOptions& options, StoredPlayerState& state);
 
 } // namespace tarnel

@@ -10,8 +10,13 @@
 #include "playlist/playlist_reset.h"
 #include "playlist/playlist_view_sync.h"
 #include "playlist/scan_directory.h"
+#include "playlist/utf8_text.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace tarnel {
 
@@ -48,6 +53,66 @@ bool LoadArgument(Application& app, const QString& argument) {
     return info.isFile() && LoadPlaylistFile(app, path, false, true);
 }
 
+// A playlist file as UTF-8 lines, by the text reader's rules (byte order marks, the size limit, a zero
+// ending the text, CR, LF and CR LF), but with one buffer for the whole file and no string per line: a
+// million rows are read in one pass.
+struct Utf8Lines {
+    bool ok = false;
+    QByteArray text;
+    std::vector<std::string_view> lines;
+};
+
+bool IsAscii(QByteArrayView bytes) {
+    unsigned char any = 0;
+    for (const char c : bytes)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+Utf8Lines ReadUtf8Lines(const QString& path, TextEncoding defaultEncoding) {
+    Utf8Lines out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxTextFileSize)
+        return out;
+    QByteArray bytes = f.readAll();
+    const bool utf8Mark = bytes.startsWith("\xEF\xBB\xBF");
+    const bool utf16Mark = bytes.startsWith("\xFF\xFE") && bytes.size() % 2 == 0;
+    QByteArrayView body;
+    if (utf8Mark || (!utf16Mark && defaultEncoding == TextEncoding::Utf8)) {
+        out.text = std::move(bytes);
+        body = QByteArrayView(out.text).sliced(utf8Mark ? 3 : 0);
+        if (const void* zero = std::memchr(body.data(), 0, static_cast<std::size_t>(body.size())))
+            body = body.first(static_cast<const char*>(zero) - body.data());
+        // Broken sequences become U+FFFD, as everywhere else.
+        if (!IsAscii(body)) {
+            out.text = QString::fromUtf8(body).toUtf8();
+            body = out.text;
+        }
+    } else {
+        const TextFileContent content = ReadTextBytes(bytes, defaultEncoding);
+        if (!content.ok)
+            return out;
+        for (const QString& line : content.lines)
+            out.text += line.toUtf8() + '\n';
+        body = out.text;
+    }
+    const char* p = body.data();
+    const qsizetype n = body.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] != '\r' && p[i] != '\n')
+            continue;
+        out.lines.emplace_back(p + start, static_cast<std::size_t>(i - start));
+        if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        out.lines.emplace_back(p + start, static_cast<std::size_t>(n - start));
+    out.ok = true;
+    return out;
+}
+
 void ReplacePlaylist(Application& app) {
     app.autoRefresh.directories.clear();
     app.stations.clear();
@@ -80,7 +145,7 @@ bool LoadPlaylistFile(Application& app, const QString& pathArgument, bool append
     const QString extension = QFileInfo(path).suffix().toLower();
     TextEncoding encoding = TextEncoding::Ansi;
     const Reader reader = ReaderFor(extension, encoding);
-    const TextFileContent file = reader == Reader::None ? TextFileContent{} : ReadTextFile(path, encoding);
+    const Utf8Lines file = reader == Reader::None ? Utf8Lines{} : ReadUtf8Lines(path, encoding);
     if (!file.ok) {
         app.log(QLatin1String("Error loading playlist (") + path + QLatin1Char(')'));
     } else {
@@ -90,11 +155,15 @@ bool LoadPlaylistFile(Application& app, const QString& pathArgument, bool append
                 ReplacePlaylist(app);
                 firstNewRow = 0;
             }
-            const std::span<const QString> rest(file.lines.data() + 1, file.lines.size() - 1);
-            if (file.lines.front() == kOwnPlaylistHeader)
-                ReadOwnPlaylist(app, rest, {append, restoreState}, stored);
-            else
-                ReadPlainM3u(app, file.lines, path);
+            if (FromUtf8(file.lines.front()) == kOwnPlaylistHeader) {
+                ReadOwnPlaylist(app, std::span(file.lines).subspan(1), {append, restoreState}, stored);
+            } else {
+                std::vector<QString> lines;
+                lines.reserve(file.lines.size());
+                for (const std::string_view line : file.lines)
+                    lines.push_back(FromUtf8(line));
+                ReadPlainM3u(app, lines, path);
+            }
             if (extension == QLatin1String("m3u8") && !append) {
                 pl.file.fileName = path;
                 pl.file.needsSaveAs = false;
