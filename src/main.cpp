@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "app/termination_signals.h"
 #include "app/usage_text.h"
+#include "player/fade_timer.h"
 #include "playlist/playlist_capacity.h"
 #include "ui/sound_dialogs.h"
 #include "ui/ui_shell.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QStringList>
+#include <QTimer>
 #include <cstdio>
 #include <vector>
 
@@ -90,6 +92,14 @@ int main(int argc, char** argv) {
     env.uiLanguages = QLocale::system().uiLanguages();
 
     if (RunStartup(app, env) == StartupResult::RunMessageLoop && ui.windowsExist()) {
+        // Volume ramps and crossfades move ten times a second.
+        QTimer fadeTimer;
+        fadeTimer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&fadeTimer, &QTimer::timeout, [&app] {
+            if (!app.shell.quit)
+                FadeTimerStep(app);
+        });
+        fadeTimer.start(100);
         app.shell.messageLoopRunning = true;
         QApplication::exec();
         app.shell.messageLoopRunning = false;

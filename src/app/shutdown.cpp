@@ -36,6 +36,12 @@ void ShutDown(Application& app) {
         FadeOutForShutDown(app);
 
         app.log(QStringLiteral("Pre-Freeing memory..."));
+        const std::int64_t freeStart = app.clock.steadyMs();
+        const std::int64_t maxUsed = app.playlist.rows.largestCount();
+        app.playlist.shrinkToOne();
+        app.log(QStringLiteral("  done in %1 ms (maximum used index: %2)")
+                    .arg(app.clock.steadyMs() - freeStart)
+                    .arg(maxUsed));
         CloseSoundSystemAtExit(app);
         shell.acceptDrops = false;
         app.pump.pumpMessages();

@@ -87,6 +87,7 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     // Environment: the playlist capacity comes from the machine's memory, once.
     shell.physicalMemory = env.physicalMemory;
     shell.playlistCapacity = ComputePlaylistCapacity(env.physicalMemory);
+    app.playlist.setCapacity(shell.playlistCapacity);
     app.strings.load(ChooseLanguage(env.uiLanguages));
 
     // Command line and command file. Until the log file exists, lines reach only standard error.
@@ -106,6 +107,7 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     // Locations and log.
     app.locations =
         DetermineBasePath(shell.commandLine, env.locations, [&app](const QString& l) { app.log(l); });
+    app.playlist.file.fileName = app.locations.defaultPlaylist();
     if (app.diagnostics.open(app.locations.diagnosticLogFile())) {
         for (const QString& line : shell.aboutText.split(QLatin1Char('\n')))
             app.log(line);
@@ -180,7 +182,7 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     app.commands.check(320, app.settings.RemoveMissingSongs);
     app.commands.check(321, app.settings.RemoveSkippedSongs);
     app.commands.check(322, app.settings.RemovePlayedSongs);
-    if (shell.kiosk)
+    if (shell.kiosk || app.sound.layer.query(25) == 0)
         Grey(app, {452});
 
     SetBusy(app, true);
@@ -254,7 +256,6 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     app.sound.slotCount = std::clamp(app.sound.layer.query(13) + 1, 2, 16);
 
     // Playlist and playback.
-    app.playlist.setCapacity(shell.playlistCapacity);
     LoadStartupPlaylist(app);
     DetermineDocumentsFolder(app.locations, env.locations);
 

@@ -20,6 +20,11 @@ namespace tarnel {
 
 namespace {
 
+bool IsMidiFile(const QString& path) {
+    const QString ext = path.section(QLatin1Char('.'), -1).toLower();
+    return ext == u"mid" || ext == u"midi" || ext == u"rmi" || ext == u"kar";
+}
+
 constexpr int kLoadPollMs = 25;
 constexpr int kLoadAskEveryMs = 200;
 constexpr int kRandomStartFadeMs = 2000;
@@ -310,7 +315,10 @@ bool SongStart(Application& app, const SongStartRequest& request) {
     }
 
     const bool loop = settings.RepeatMode == 0;
-    const int pan = settings.TrackerPanSeperation;
+    // The engine takes the pan of a tracker module as its stereo separation, and of any other song as its
+    // balance, which must stay centred.
+    const bool module = cls.kind == kKindTracker && !IsMidiFile(path);
+    const int pan = module ? settings.TrackerPanSeperation : 0;
     slot.tear = Tear{};
     if (crossfade || request.startSilent) {
         song_calls::Play(layer, slot.handle, 0, loop, pan, request.startPaused);
