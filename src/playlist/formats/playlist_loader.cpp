@@ -81,7 +81,9 @@ Utf8Lines ReadUtf8Lines(const QString& path, TextEncoding defaultEncoding) {
     if (utf8Mark || (!utf16Mark && defaultEncoding == TextEncoding::Utf8)) {
         out.text = std::move(bytes);
         body = QByteArrayView(out.text).sliced(utf8Mark ? 3 : 0);
-        if (const void* zero = std::memchr(body.data(), 0, static_cast<std::size_t>(body.size())))
+        const void* zero =
+            body.isEmpty() ? nullptr : std::memchr(body.data(), 0, static_cast<std::size_t>(body.size()));
+        if (zero)
             body = body.first(static_cast<const char*>(zero) - body.data());
         // Broken sequences become U+FFFD, as everywhere else.
         if (!IsAscii(body)) {
