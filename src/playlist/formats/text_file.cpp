@@ -82,6 +82,8 @@ QString DecodeUtf16Le(QByteArrayView bytes) {
 
 // A zero character ends the text early, whatever follows it.
 QByteArrayView CutAtZeroByte(QByteArrayView bytes) {
+    if (bytes.isEmpty())
+        return bytes; // an empty view may have no data pointer, which memchr must not see
     const void* zero = std::memchr(bytes.data(), 0, static_cast<size_t>(bytes.size()));
     return zero ? bytes.first(static_cast<const char*>(zero) - bytes.data()) : bytes;
 }
