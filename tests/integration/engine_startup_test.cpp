@@ -1,5 +1,6 @@
 #include "playlist/formats/text_file.h"
 #include "support/fake_layer.h"
+#include "support/program_run.h"
 #include "support/test_environment.h"
 
 #include <QDir>
@@ -15,20 +16,10 @@
 namespace tarnel {
 namespace {
 
-QStringList LogTexts(const QString& path) {
-    const auto file = ReadTextFile(path);
-    return test::LogTexts(QStringList(file.lines.begin(), file.lines.end()));
-}
+using test::WaitForLogLine;
 
-bool WaitForLine(const QString& path, const QString& text, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (LogTexts(path).contains(text))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
+QStringList LogTexts(const QString& path) {
+    return test::DiagnosticLogTexts(path);
 }
 
 // A private PulseAudio server with a null sink, on a socket of its own.
@@ -96,7 +87,7 @@ QStringList RunPlayer(const QString& pulseServer) {
     player.setProcessEnvironment(env);
     player.start(test::BinDir() + "/tarnel", {"--base=" + base + ".ini", "--multiinst"});
     EXPECT_TRUE(player.waitForStarted(10000)) << player.errorString().toStdString();
-    EXPECT_TRUE(WaitForLine(base + ".dbg", "Performing misc options", 30000))
+    EXPECT_TRUE(WaitForLogLine(base + ".dbg", "Performing misc options", 30000))
         << player.readAllStandardError().toStdString() << LogTexts(base + ".dbg").join('\n').toStdString();
     ::kill(static_cast<pid_t>(player.processId()), SIGTERM);
     EXPECT_TRUE(player.waitForFinished(30000));

@@ -1,4 +1,5 @@
 #include "playlist/formats/text_file.h"
+#include "support/program_run.h"
 #include "support/test_environment.h"
 
 #include <QElapsedTimer>
@@ -11,33 +12,6 @@
 
 namespace tarnel {
 namespace {
-
-// Runs the real program on a private base path until its start-up is done, then ends it with SIGTERM.
-QStringList RunAndTerminate(const QString& base, const QStringList& extraArguments) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.remove("DISPLAY");
-    env.remove("DBUS_SESSION_BUS_ADDRESS");
-    QProcess player;
-    player.setProcessEnvironment(env);
-    player.start(test::BinDir() + "/tarnel",
-                 QStringList{"--base=" + base + ".ini", "--multiinst"} + extraArguments);
-    EXPECT_TRUE(player.waitForStarted(10000));
-    const auto logTexts = [&] {
-        QStringList texts;
-        for (const QString& line : ReadTextFile(base + ".dbg").lines)
-            texts << line.mid(line.indexOf(' ', line.indexOf(", ") + 2) + 1);
-        return texts;
-    };
-    QElapsedTimer t;
-    t.start();
-    while (!logTexts().contains("Performing misc options") && t.elapsed() < 30000)
-        QThread::msleep(50);
-    ::kill(static_cast<pid_t>(player.processId()), SIGTERM);
-    EXPECT_TRUE(player.waitForFinished(30000));
-    EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
-    return logTexts();
-}
 
 TEST(OwnPlaylistProgram, LoadsThePlaylistArgumentAndSavesItAsTheDefaultPlaylistAtTheEnd) {
     TARNEL_REQUIRE_FIXTURES();
@@ -55,7 +29,7 @@ TEST(OwnPlaylistProgram, LoadsThePlaylistArgumentAndSavesItAsTheDefaultPlaylistA
                     .toUtf8());
     }
     const QString base = tmp.path() + "/party";
-    const QStringList log = RunAndTerminate(base, {list});
+    const QStringList log = test::RunUntilStartedThenTerminate(base, {list});
     EXPECT_TRUE(log.contains("Loading playlist (" + list + ")"));
     EXPECT_TRUE(log.contains("Saving playlist (m3u8 utf8 Tarnel): " + base + ".m3u8"));
 
@@ -72,9 +46,9 @@ TEST(OwnPlaylistProgram, LoadsThePlaylistArgumentAndSavesItAsTheDefaultPlaylistA
 TEST(OwnPlaylistProgram, KioskModeSavesTheDefaultPlaylistOnlyWhenAskedTo) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    RunAndTerminate(tmp.path() + "/kiosk", {"--kiosk"});
+    test::RunUntilStartedThenTerminate(tmp.path() + "/kiosk", {"--kiosk"});
     EXPECT_FALSE(QFile::exists(tmp.path() + "/kiosk.m3u8"));
-    RunAndTerminate(tmp.path() + "/saving", {"--kiosk", "--save"});
+    test::RunUntilStartedThenTerminate(tmp.path() + "/saving", {"--kiosk", "--save"});
     EXPECT_TRUE(QFile::exists(tmp.path() + "/saving.m3u8"));
 }
 

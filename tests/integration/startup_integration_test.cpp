@@ -1,4 +1,5 @@
 #include "playlist/formats/text_file.h"
+#include "support/program_run.h"
 #include "support/test_environment.h"
 
 #include <QElapsedTimer>
@@ -12,56 +13,14 @@
 namespace tarnel {
 namespace {
 
-QString Program() {
-    return test::BinDir() + "/tarnel";
-}
-
-QProcessEnvironment OffscreenEnvironment() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.remove("DISPLAY");
-    env.remove("DBUS_SESSION_BUS_ADDRESS");
-    return env;
-}
-
-// The texts of the diagnostic log, without their time stamps.
-QStringList LogTexts(const QString& path) {
-    QStringList texts;
-    for (const QString& line : ReadTextFile(path).lines) {
-        const auto comma = line.indexOf(", ");
-        texts.append(comma < 0 ? line : line.mid(line.indexOf(' ', comma + 2) + 1));
-    }
-    return texts;
-}
-
-bool WaitForLine(const QString& path, const QString& text, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (LogTexts(path).contains(text))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
-}
+using test::OffscreenEnvironment;
+using test::TarnelProgram;
 
 TEST(Program, StartsOffscreenLogsItsStepsAndShutsDownInOrder) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString base = tmp.path() + "/party";
-    QProcess player;
-    player.setProcessEnvironment(OffscreenEnvironment());
-    player.start(Program(), {"--base=" + base + ".ini", "--multiinst"});
-    ASSERT_TRUE(player.waitForStarted(10000)) << player.errorString().toStdString();
-    ASSERT_TRUE(WaitForLine(base + ".dbg", "Performing misc options", 30000))
-        << player.readAllStandardError().toStdString();
-
-    ::kill(static_cast<pid_t>(player.processId()), SIGTERM);
-    ASSERT_TRUE(player.waitForFinished(30000));
-    EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(player.exitCode(), 0);
-
-    const QStringList lines = LogTexts(base + ".dbg");
+    const QStringList lines = test::RunUntilStartedThenTerminate(base, {});
     const QStringList expected = {
         "Tarnel music player",
         "  base0: " + base + ".* (lng/icl/thm...)",
@@ -105,7 +64,7 @@ TEST(Program, HelpAndVersionAnswerWithoutStarting) {
         env.insert("LANGUAGE", "en");
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(tmp.path());
-        p.start(Program(), {sw});
+        p.start(TarnelProgram(), {sw});
         ASSERT_TRUE(p.waitForFinished(20000));
         EXPECT_EQ(p.exitCode(), 0) << sw;
         const QString out = QString::fromUtf8(p.readAllStandardOutput());

@@ -1,0 +1,61 @@
+#include "support/program_run.h"
+
+#include "playlist/formats/text_file.h"
+#include "support/test_environment.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace tarnel::test {
+
+QString TarnelProgram() {
+    return BinDir() + "/tarnel";
+}
+
+QProcessEnvironment OffscreenEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("DISPLAY");
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    return env;
+}
+
+QStringList DiagnosticLogTexts(const QString& path) {
+    QStringList texts;
+    for (const QString& line : ReadTextFile(path).lines) {
+        const auto comma = line.indexOf(", ");
+        texts.append(comma < 0 ? line : line.mid(line.indexOf(' ', comma + 2) + 1));
+    }
+    return texts;
+}
+
+bool WaitForLogLine(const QString& path, const QString& text, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (DiagnosticLogTexts(path).contains(text))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+QStringList RunUntilStartedThenTerminate(const QString& base, const QStringList& extraArguments,
+                                         const QProcessEnvironment& env) {
+    QProcess player;
+    player.setProcessEnvironment(env);
+    player.start(TarnelProgram(), QStringList{"--base=" + base + ".ini", "--multiinst"} + extraArguments);
+    EXPECT_TRUE(player.waitForStarted(10000)) << player.errorString().toStdString();
+    EXPECT_TRUE(WaitForLogLine(base + ".dbg", "Performing misc options", 30000))
+        << player.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(player.processId()), SIGTERM);
+    EXPECT_TRUE(player.waitForFinished(30000));
+    EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
+    return DiagnosticLogTexts(base + ".dbg");
+}
+
+} // namespace tarnel::test
