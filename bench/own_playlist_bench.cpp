@@ -1,8 +1,8 @@
 // Loading and saving playlists in the program's own format: 10^4 to 10^6 rows, 1000 songs per folder,
 // 60-character paths; loading also with every song checked on disk (files that exist).
-#include "app/application.h"
 #include "playlist/formats/own_playlist_writer.h"
 #include "playlist/formats/playlist_loader.h"
+#include "support/headless_application.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,43 +13,8 @@
 namespace tarnel {
 namespace {
 
-class StillClock final : public Clock {
-public:
-    std::int64_t steadyMs() const override { return 1000; }
-    QDateTime localNow() const override { return QDateTime(QDate(2024, 1, 1), QTime(12, 0)); }
-};
-
-class IdlePump final : public MessagePump {
-public:
-    void postWork(WorkItem) override {}
-    void pumpMessages() override {}
-    void pumpMessagesFor(int) override {}
-    void sleepMs(int) override {}
-    int pendingWork() const override { return 0; }
-    void quitLoop() override {}
-};
-
-class NoScreen final : public WindowPort, public DisplayPort, public DialogPort {
-public:
-    bool createWindows() override { return true; }
-    bool windowsExist() const override { return true; }
-    void showMainWindow(ShowState) override {}
-    bool isMinimised() const override { return false; }
-    void minimiseMainWindow() override {}
-    void setMainWindowEnabled(bool) override {}
-    void destroyWindows() override {}
-    void setCaption(const QString&) override {}
-    void setPlayerState(PlayerState) override {}
-    void setStatusText(const QString&) override {}
-    int messageBox(const QString&, const QString&, MessageIcon, MessageButtons) override { return kAnswerOk; }
-};
-
-struct Rig {
-    StillClock clock;
-    IdlePump pump;
-    NoScreen screen;
-    Application app{clock, pump, Ports{screen, screen, screen}, [](const QString&) {}};
-    Rig() { app.playlist.setCapacity(2000000, 1); }
+struct Rig : test::HeadlessApplication {
+    Rig() : HeadlessApplication(2000000) {}
 };
 
 constexpr int kSongsPerFolder = 1000;
