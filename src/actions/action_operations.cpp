@@ -1,0 +1,362 @@
+#include "actions/action_operations.h"
+
+#include "app/application.h"
+#include "app/shutdown.h"
+#include "config/action_table.h"
+#include "config/settings_file.h"
+#include "playlist/formats/own_playlist_writer.h"
+#include "playlist/formats/playlist_loader.h"
+#include "playlist/playlist_reset.h"
+#include "playlist/random_pick.h"
+#include "playlist/song_advance.h"
+#include "sound/sound_system.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <algorithm>
+#include <array>
+
+namespace tarnel {
+
+namespace {
+
+using Run = void (*)(Application&, int);
+
+// ---- file commands ----
+
+void NewPlaylistCommand(Application& app, int) {
+    NewPlaylist(app);
+    app.stations.clear();
+    app.autoRefresh.directories.clear();
+}
+
+void LoadDefaultPlaylist(Application& app, int) {
+    LoadPlaylistFile(app, app.locations.defaultPlaylist(), false, false);
+}
+
+void ReloadPlaylist(Application& app, int) {
+    LoadPlaylistFile(app, app.playlist.file.fileName, false, false);
+}
+
+// Only the own format can be written so far; a playlist that needs another name or format waits for the
+// save dialog and the foreign writers.
+void SavePlaylist(Application& app, int) {
+    const PlaylistFileState& file = app.playlist.file;
+    if (file.needsSaveAs || QFileInfo(file.fileName).suffix().compare(u"m3u8", Qt::CaseInsensitive) != 0) {
+        app.log(QStringLiteral("Save playlist: the save dialog is not available yet"));
+        return;
+    }
+    SaveOwnPlaylist(app, file.fileName, true);
+}
+
+void ClearPlaylistCommand(Application& app, int) {
+    ClearPlaylist(app);
+}
+
+void Quit(Application& app, int) {
+    switch (app.shell.switches.quitAction) {
+    case QuitAction::Plain:
+        PlainQuit(app);
+        break;
+    case QuitAction::ShutDownComputer:
+    case QuitAction::Hibernate:
+    case QuitAction::Standby:
+    case QuitAction::SessionDialog:
+        // The power countdown and the session's log-out dialog come with the power integration.
+        app.log(QStringLiteral("Quit: the power countdown is not available yet"));
+        break;
+    }
+}
+
+// ---- transport ----
+
+void Previous(Application& app, int) {
+    PlayNextCommand(app, true, -1, 0);
+}
+
+void Next(Application& app, int) {
+    PlayNextCommand(app, true, +1, 0);
+}
+
+// ---- playlist view ----
+
+void SelectCurrentSongRow(Application& app, int) {
+    app.playlist.view().selectAndScroll(app.playlist.curItem, false);
+}
+
+void SelectRandomSong(Application& app, int) {
+    const int row = RandomPick(app);
+    if (row > 0)
+        app.playlist.view().selectAndScroll(row, false);
+}
+
+void MoveSelection(Application& app, int slot) {
+    PlaylistViewPort& view = app.playlist.view();
+    const int rows = view.rowCount();
+    if (rows == 0)
+        return;
+    const int caret = view.caretIndex();
+    const int row = slot == 147 ? std::max(caret - 1, 0) : std::min(caret + 1, rows - 1);
+    view.selectAndScroll(row, false);
+}
+
+// ---- options ----
+
+void ToggleFading(Application& app, int) {
+    app.settings.Fading = !app.settings.Fading;
+    app.commands.check(301, app.settings.Fading);
+}
+
+void ToggleFileInfos(Application& app, int) {
+    app.settings.GetFileInfos = !app.settings.GetFileInfos;
+    app.commands.check(303, app.settings.GetFileInfos);
+}
+
+void ToggleFollowSong(Application& app, int) {
+    Settings& s = app.settings;
+    s.FollowSong = !s.FollowSong;
+    app.commands.check(310, s.FollowSong);
+    if (s.FollowSong && app.playlist.view().selectedCount() <= 1)
+        app.playlist.view().selectAndScroll(app.playlist.curItem, false);
+}
+
+void ToggleRemoveOption(Application& app, int slot) {
+    Settings& s = app.settings;
+    bool& option = slot == 55   ? s.RemoveMissingSongs
+                   : slot == 56 ? s.RemoveSkippedSongs
+                                : s.RemovePlayedSongs;
+    option = !option;
+    app.commands.check(320 + (slot - 55), option);
+}
+
+void SetEndSongMode(Application& app, int slot) {
+    Settings& s = app.settings;
+    s.EndSongMode = slot == 63 ? (s.EndSongMode + 1) & 3 : slot - 59;
+    app.commands.radioCheck(330, 333, 330 + s.EndSongMode);
+}
+
+void SaveAll(Application& app, int) {
+    app.settings.FailSave = false;
+    WriteSettingsFile(app, false, app.shell.spectrumAtStart);
+    SaveOwnPlaylist(app, app.locations.defaultPlaylist(), true);
+}
+
+// ---- tools ----
+
+void ResetSound(Application& app, int) {
+    ResetSoundSystem(app);
+}
+
+// The desktop's mixer for the PulseAudio server the player plays through.
+void OpenVolumeMixer(Application& app, int) {
+    if (!QProcess::startDetached(QStringLiteral("pavucontrol"), {}))
+        app.log(QStringLiteral("Could not start the volume control (pavucontrol)"));
+}
+
+void AboutBox(Application& app, int) {
+    app.ports.dialogs.messageBox(app.str(3700 + 113), app.shell.aboutText, MessageIcon::Information,
+                                 MessageButtons::Ok);
+}
+
+void ShowPlayer(Application& app, int) {
+    app.ports.window.showMainWindow(ShowState::Normal);
+    if (app.playlist.view().selectedCount() <= 1)
+        app.playlist.view().selectAndScroll(app.playlist.curItem, false);
+}
+
+void AbortReading(Application& app, int) {
+    app.playlist.abortReading = true;
+}
+
+constexpr ActionOperation Op(Run run) {
+    return {run, nullptr};
+}
+constexpr ActionOperation Gap(const char* waitsFor) {
+    return {nullptr, waitsFor};
+}
+
+// Slot -> operation. Local and global twins share one entry each.
+constexpr std::array<ActionOperation, kActionCount> kOperations = {{
+    /*0*/ {},
+    /*1 FileAddFile*/ Gap("the add-files dialog (adding items)"),
+    /*2 FileAddDir*/ Gap("the add-directory dialog (adding items)"),
+    /*3 FileAddPL*/ Gap("the add-playlist dialog (adding items)"),
+    /*4 FileRefreshDrv*/ Gap("drive detection and refresh"),
+    /*5 FileNewPL*/ Op(NewPlaylistCommand),
+    /*6 FileLoadPL*/ Gap("the load-playlist dialog"),
+    /*7*/ {},
+    /*8 FileLoadDefPL*/ Op(LoadDefaultPlaylist),
+    /*9 FileReloadPL*/ Op(ReloadPlaylist),
+    /*10 FileSavePL*/ Op(SavePlaylist),
+    /*11 FileSavePLAs*/ Gap("the save dialog and the foreign playlist writers"),
+    /*12 FileClearPL*/ Op(ClearPlaylistCommand),
+    /*13 FileRemAllMiss*/ Gap("removing missing songs (removing items)"),
+    /*14 FileQuit*/ Op(Quit),
+    /*15*/ {},
+    /*16 PlayPrev*/ Op(Previous),
+    /*17 PlayPlay*/ Gap("transport: play"),
+    /*18 PlayPause*/ Gap("transport: pause toggle"),
+    /*19 PlayStop*/ Gap("transport: stop"),
+    /*20 PlayNext*/ Op(Next),
+    /*21 PlayEnd*/ Gap("transport: end song"),
+    /*22 PlayRepeatSingle*/ Gap("transport: repeat modes"),
+    /*23 PlayRepAll*/ Gap("transport: repeat modes"),
+    /*24 PlayRepRandom*/ Gap("transport: repeat modes"),
+    /*25 PlayRepToggle*/ Gap("transport: repeat modes"),
+    /*26 PlayIntroMode*/ Gap("transport: intro mode"),
+    /*27 PlaySeekBack*/ Gap("transport: seek"),
+    /*28 PlaySeekFore*/ Gap("transport: seek"),
+    /*29*/ {},
+    /*30 PlayCurSelect*/ Op(SelectCurrentSongRow),
+    /*31 PlayCurRemove*/ Gap("removing the current song on command (removing items)"),
+    /*32 PlayCurDelete*/ Gap("deleting files (removing items)"),
+    /*33 PlayCurExplorer*/ Gap("showing a file in the file manager"),
+    /*34*/ {},
+    /*35 PLstSkipToSong*/ Gap("playing the selected item (playlist view)"),
+    /*36 PLstEndToSong*/ Gap("playing the selected item (playlist view)"),
+    /*37 PLstPlayNext*/ Gap("queueing the selected item (playlist view)"),
+    /*38 PLstFindCur*/ Gap("selecting the current / next song (searching)"),
+    /*39 PLstSelRandom*/ Op(SelectRandomSong),
+    /*40 PLstFindDialog*/ Gap("the find dialog (searching)"),
+    /*41 PLstFindNextMatch*/ Gap("find next (searching)"),
+    /*42 PLstFindQuick*/ Gap("quick find (searching)"),
+    /*43 PLstInvertSelection*/ Gap("inverting the selection (playlist view)"),
+    /*44 PLstRemoveSongs*/ Gap("removing songs (removing items)"),
+    /*45 PLstRemove*/ Gap("removing items"),
+    /*46 PLstCopyToEnd*/ Gap("copying to the playlist end (adding items)"),
+    /*47 PLstCrop*/ Gap("cropping (adding items)"),
+    /*48 PLstDelete*/ Gap("deleting files (removing items)"),
+    /*49 PLstExplorer*/ Gap("showing a file in the file manager"),
+    /*50*/ {},
+    /*51 OptnFading*/ Op(ToggleFading),
+    /*52 OptnSpektrum*/ Gap("the spectrum analyzer"),
+    /*53 OptnFileInfos*/ Op(ToggleFileInfos),
+    /*54 OptnFollowSong*/ Op(ToggleFollowSong),
+    /*55 OptnRemoveMissing*/ Op(ToggleRemoveOption),
+    /*56 OptnRemoveSkipped*/ Op(ToggleRemoveOption),
+    /*57 OptnRemovePlayed*/ Op(ToggleRemoveOption),
+    /*58*/ {},
+    /*59 OptnEndSongDefault*/ Op(SetEndSongMode),
+    /*60 OptnEndSongCrossfade*/ Op(SetEndSongMode),
+    /*61 OptnEndSongMiniDiskMode*/ Op(SetEndSongMode),
+    /*62 OptnEndSongStop*/ Op(SetEndSongMode),
+    /*63 OptnEndSongToggle*/ Op(SetEndSongMode),
+    /*64*/ {},
+    /*65 OptnVolUp*/ Gap("transport: volume"),
+    /*66 OptnVolDown*/ Gap("transport: volume"),
+    /*67 OptnVolMute*/ Gap("transport: volume"),
+    /*68 OptnVol10*/ Gap("transport: volume"),
+    /*69 OptnVol20*/ Gap("transport: volume"),
+    /*70 OptnVol30*/ Gap("transport: volume"),
+    /*71 OptnVol40*/ Gap("transport: volume"),
+    /*72 OptnVol50*/ Gap("transport: volume"),
+    /*73 OptnVol60*/ Gap("transport: volume"),
+    /*74 OptnVol70*/ Gap("transport: volume"),
+    /*75 OptnVol80*/ Gap("transport: volume"),
+    /*76 OptnVol90*/ Gap("transport: volume"),
+    /*77 OptnVol100*/ Gap("transport: volume"),
+    /*78*/ {},
+    /*79 OptnPresetSave*/ Gap("presets"),
+    /*80 OptnPresetLoad*/ Gap("presets"),
+    /*81 OptnSaveAll*/ Op(SaveAll),
+    /*82 OptnMoreSettings*/ Gap("the options dialog"),
+    /*83*/ {},
+    /*84 ToolWebRadioGoto*/ Gap("the internet radio view"),
+    /*85 ToolWebRadioReconnect*/ Gap("internet radio: reconnect"),
+    /*86 ToolWebRadioHomepage*/ Gap("internet radio: homepage"),
+    /*87*/ {},
+    /*88 ToolAutoRfPerformDef*/ Gap("auto-refresh"),
+    /*89 ToolAutoRfPerformAlt*/ Gap("auto-refresh"),
+    /*90 ToolAutoRfRemoveDef*/ Gap("auto-refresh"),
+    /*91 ToolAutoRfRemoveInv*/ Gap("auto-refresh"),
+    /*92 ToolAutoRfSetup*/ Gap("the auto-refresh setup dialog"),
+    /*93*/ {},
+    /*94 ToolDirGoto*/ Gap("the directory list"),
+    /*95 ToolDirListAsCombo*/ Gap("the directory list"),
+    /*96 ToolDirListOnTop*/ Gap("the directory list"),
+    /*97 ToolDirListOnLeft*/ Gap("the directory list"),
+    /*98 ToolDirListAutoPos*/ Gap("the directory list"),
+    /*99 ToolDirListToggle*/ Gap("the directory list"),
+    /*100 ToolDirListInc*/ Gap("the directory list"),
+    /*101 ToolDirListDec*/ Gap("the directory list"),
+    /*102 ToolShowPrevSongs*/ Gap("the previous-songs view"),
+    /*103*/ {},
+    /*104 ToolTimerSetup*/ Gap("timers"),
+    /*105 ToolTimerImport*/ Gap("timers"),
+    /*106 ToolTimerExport*/ Gap("timers"),
+    /*107 ToolClearAll*/ Gap("timers"),
+    /*108 ToolPopupSoundFontsMenu*/ Gap("the MIDI-instrument menu (menus)"),
+    /*109 ToolResetSndSystem*/ Op(ResetSound),
+    /*110 ToolOpenVolMixer*/ Op(OpenVolumeMixer),
+    /*111*/ {},
+    /*112 InfoHelp*/ Gap("opening the help pages in the browser"),
+    /*113 InfoAbout*/ Op(AboutBox),
+    /*114*/ {},
+    /*115 GlobPlayPrev*/ Op(Previous),
+    /*116 GlobPlayPlay*/ Gap("transport: play"),
+    /*117 GlobPlayOrPause*/ Gap("transport: play / pause"),
+    /*118 GlobPlayPause*/ Gap("transport: pause toggle"),
+    /*119 GlobPlayStop*/ Gap("transport: stop"),
+    /*120 GlobPlayNext*/ Op(Next),
+    /*121 GlobPlayEnd*/ Gap("transport: end song"),
+    /*122 GlobRepSingle*/ Gap("transport: repeat modes"),
+    /*123 GlobRepAll*/ Gap("transport: repeat modes"),
+    /*124 GlobRepRandom*/ Gap("transport: repeat modes"),
+    /*125 GlobRepToggle*/ Gap("transport: repeat modes"),
+    /*126 GlobIntroMode*/ Gap("transport: intro mode"),
+    /*127 GlobSeekBack*/ Gap("transport: seek"),
+    /*128 GlobSeekFore*/ Gap("transport: seek"),
+    /*129*/ {},
+    /*130 GlobVolUp*/ Gap("transport: volume"),
+    /*131 GlobVolDown*/ Gap("transport: volume"),
+    /*132 GlobVolMute*/ Gap("transport: volume"),
+    /*133 GlobVol10*/ Gap("transport: volume"),
+    /*134 GlobVol20*/ Gap("transport: volume"),
+    /*135 GlobVol30*/ Gap("transport: volume"),
+    /*136 GlobVol40*/ Gap("transport: volume"),
+    /*137 GlobVol50*/ Gap("transport: volume"),
+    /*138 GlobVol60*/ Gap("transport: volume"),
+    /*139 GlobVol70*/ Gap("transport: volume"),
+    /*140 GlobVol80*/ Gap("transport: volume"),
+    /*141 GlobVol90*/ Gap("transport: volume"),
+    /*142 GlobVol100*/ Gap("transport: volume"),
+    /*143 GlobPLstDefToSong*/ Gap("playing the selected item by the double-click action (playlist view)"),
+    /*144 GlobPLstSkipToSong*/ Gap("playing the selected item (playlist view)"),
+    /*145 GlobPLstEndToSong*/ Gap("playing the selected item (playlist view)"),
+    /*146 GlobPLstPlayNext*/ Gap("queueing the selected item (playlist view)"),
+    /*147 GlobPLstSelPrev*/ Op(MoveSelection),
+    /*148 GlobPLstSelNext*/ Op(MoveSelection),
+    /*149 GlobPLstPageUp*/ Gap("paging the playlist view"),
+    /*150 GlobPLstPageDown*/ Gap("paging the playlist view"),
+    /*151 GlobPLstFindCurNext*/ Gap("selecting the current / next song (searching)"),
+    /*152 GlobPLstSelRandom*/ Op(SelectRandomSong),
+    /*153 GlobToolWebRadioGoto*/ Gap("the internet radio view"),
+    /*154 GlobToolWebRadioReconnect*/ Gap("internet radio: reconnect"),
+    /*155 GlobToolWebRadioHomepage*/ Gap("internet radio: homepage"),
+    /*156 GlobToolAutoRfPerformDef*/ Gap("auto-refresh"),
+    /*157 GlobToolAutoRfPerformAlt*/ Gap("auto-refresh"),
+    /*158 GlobShowPlayerDef*/ Op(ShowPlayer),
+    /*159 GlobShowPlayerAlt*/ Gap("showing the player without taking the focus (main window)"),
+    /*160 GlobShowMenuDef*/ Gap("popping up the menu (menus)"),
+    /*161 GlobShowMenuAdv*/ Gap("popping up the advanced menu (menus)"),
+    /*162 GlobShowMenuVol*/ Gap("popping up the volume menu (menus)"),
+    /*163 GlobShowTitle*/ Gap("the title notice"),
+    /*164 GlobPlayCurRemove*/ Gap("removing the current song on command (removing items)"),
+    /*165 GlobPlayCurDelete*/ Gap("deleting files (removing items)"),
+    /*166 GlobPlayCurExplorer*/ Gap("showing a file in the file manager"),
+    /*167 GlobToolResetSndSystem*/ Op(ResetSound),
+    /*168 GlobToolOpenVolMixer*/ Op(OpenVolumeMixer),
+    /*169 GlobFileQuit*/ Op(Quit),
+    /*170 GlobAbortReading*/ Op(AbortReading),
+}};
+
+} // namespace
+
+const ActionOperation& ActionOperationFor(int slot) {
+    static constexpr ActionOperation none{};
+    if (slot < 0 || slot >= kActionCount)
+        return none;
+    return kOperations[static_cast<std::size_t>(slot)];
+}
+
+} // namespace tarnel

@@ -1,0 +1,133 @@
+#include "actions/execute_action.h"
+#include "actions/local_key_input.h"
+#include "config/virtual_keys.h"
+#include "support/fakes.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarnel;
+using tarnel::test::FakeShell;
+
+namespace {
+
+class ExecuteActionTest : public ::testing::Test {
+protected:
+    ExecuteActionTest() : app(f.clock, f.pump, f.ports(), f.sink()) {
+        app.strings.load(Language::English);
+        app.settings.Keys = DefaultKeyBindings();
+    }
+    FakeShell f;
+    Application app;
+};
+
+} // namespace
+
+TEST_F(ExecuteActionTest, OptionTogglesFlipTheSettingAndItsMenuCheck) {
+    ASSERT_TRUE(app.settings.Fading);
+    ExecuteAction(app, 51, true);
+    EXPECT_FALSE(app.settings.Fading);
+    EXPECT_FALSE(app.commands.isChecked(301));
+    ExecuteAction(app, 51, true);
+    EXPECT_TRUE(app.settings.Fading);
+    EXPECT_TRUE(app.commands.isChecked(301));
+
+    ExecuteAction(app, 56, true);
+    EXPECT_TRUE(app.settings.RemoveSkippedSongs);
+    EXPECT_TRUE(app.commands.isChecked(321));
+}
+
+TEST_F(ExecuteActionTest, EndSongModeIsSetAndSteppedWithItsRadioMark) {
+    ExecuteAction(app, 62, true);
+    EXPECT_EQ(app.settings.EndSongMode, 3);
+    ExecuteAction(app, 63, true); // 3 -> 0
+    EXPECT_EQ(app.settings.EndSongMode, 0);
+    ExecuteAction(app, 63, true);
+    EXPECT_EQ(app.settings.EndSongMode, 1);
+    EXPECT_TRUE(app.commands.isChecked(331));
+    EXPECT_FALSE(app.commands.isChecked(330));
+}
+
+TEST_F(ExecuteActionTest, RefusedActionsChangeNothing) {
+    app.shell.busy = true;
+    ExecuteAction(app, 51, true);
+    EXPECT_TRUE(app.settings.Fading);
+    app.shell.busy = false;
+
+    // A timer event may change what a kiosk user may not.
+    app.shell.kiosk = true;
+    ExecuteAction(app, 51, true);
+    EXPECT_TRUE(app.settings.Fading);
+    ExecuteAction(app, 51, false);
+    EXPECT_FALSE(app.settings.Fading);
+}
+
+TEST_F(ExecuteActionTest, QuitRunsThePlainQuitUnlessNoQuitOrBusy) {
+    app.shell.switches.noQuit = true;
+    ExecuteAction(app, 14, true);
+    ExecuteAction(app, 169, true);
+    EXPECT_FALSE(app.shell.quit);
+    app.shell.switches.noQuit = false;
+    ExecuteAction(app, 169, true);
+    EXPECT_TRUE(app.shell.quit);
+    EXPECT_EQ(f.window.destroyed, 1);
+}
+
+TEST_F(ExecuteActionTest, ShowPlayerRunsEvenWhileBusy) {
+    app.shell.busy = true;
+    ExecuteAction(app, 158, true);
+    ASSERT_EQ(f.window.shows.size(), 1u);
+    EXPECT_EQ(f.window.shows.back(), ShowState::Normal);
+}
+
+TEST_F(ExecuteActionTest, AbortReadingIsAskedWhileBusyButNotInKiosk) {
+    app.shell.busy = true;
+    ExecuteAction(app, 170, true);
+    EXPECT_TRUE(app.playlist.abortReading);
+    app.playlist.abortReading = false;
+    app.shell.kiosk = true;
+    ExecuteAction(app, 170, true);
+    EXPECT_FALSE(app.playlist.abortReading);
+}
+
+TEST_F(ExecuteActionTest, KeyPressesRunTheirLocalBinding) {
+    // F toggles fading; Shift+F is not bound.
+    EXPECT_EQ(HandleLocalKey(app, 'F', false, false, false), LocalKeyResult::Action);
+    EXPECT_FALSE(app.settings.Fading);
+    EXPECT_EQ(HandleLocalKey(app, 'F', true, false, false), LocalKeyResult::Unbound);
+    EXPECT_FALSE(app.settings.Fading);
+    // The keyboard's repeat does not toggle again; a new press does.
+    EXPECT_EQ(HandleLocalKey(app, 'F', false, false, true), LocalKeyResult::Action);
+    EXPECT_FALSE(app.settings.Fading);
+    EXPECT_TRUE(FindLocalAction(app, 'F'));
+    EXPECT_TRUE(app.settings.Fading);
+    EXPECT_FALSE(FindLocalAction(app, 0x100 | 'F'));
+}
+
+TEST_F(ExecuteActionTest, KeysTheViewsKeepAndTheSlotsOthersRun) {
+    struct Case {
+        int vk;
+        bool shift, ctrl;
+        LocalKeyResult result;
+        int slot;
+    };
+    const Case cases[] = {
+        {13, false, false, LocalKeyResult::KeptByView, -1},  // Enter
+        {27, false, true, LocalKeyResult::KeptByView, -1},   // Escape, even with Ctrl
+        {37, false, false, LocalKeyResult::KeptByView, -1},  // Left moves the selection
+        {37, true, false, LocalKeyResult::Action, 27},       // Shift+Left seeks back
+        {93, false, false, LocalKeyResult::ContextMenu, -1}, // Apps key
+        {45, true, false, LocalKeyResult::Action, 1},        // Shift+Ins adds files
+        {'Q', false, true, LocalKeyResult::Action, 14},      // Ctrl+Q quits
+        {107, false, false, LocalKeyResult::Action, 65},     // Add on the number pad: volume up
+        {kMouseBackKey, false, false, LocalKeyResult::Unbound, -1},
+    };
+    app.shell.busy = true; // only the mapping is looked at here
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vk);
+        EXPECT_EQ(LocalSlotForKey(app, c.vk, c.shift, c.ctrl), c.slot);
+        EXPECT_EQ(HandleLocalKey(app, c.vk, c.shift, c.ctrl, false), c.result);
+    }
+    // A mouse side button is bound like a key, with the modifiers held.
+    SetBinding(app.settings.Keys, 20, kCtrlBit | kMouseForwardKey);
+    EXPECT_EQ(LocalSlotForKey(app, kMouseForwardKey, false, true), 20);
+}
