@@ -1,7 +1,11 @@
 #pragma once
 
 #include "player/crossfade_tables.h"
+#include "player/pattern_history.h"
 #include "player/playback_slot.h"
+#include "player/player_hooks.h"
+#include "player/player_tick_state.h"
+#include "player/sound_font_menu.h"
 #include "playlist/formats/own_playlist_playback.h"
 #include "playlist/playlist_ports.h"
 
@@ -16,6 +20,16 @@ namespace tarnel {
 class Application;
 
 inline constexpr int kMaxPlaybackSlots = 16;
+
+// The song taken away by a suspend (the sound system closes, files are deleted, a device goes), to be
+// started again at the same place.
+struct SuspendedSong {
+    bool resumeNeeded = false;
+    int position = 0;
+    bool paused = false;
+    bool stream = false;
+    QString streamText;
+};
 
 // The playback engine's state: the slots with their ramps and what plays now. Created with the application;
 // it plugs itself into the playlist (song start), the playlist file (resume) and the sound system (end of
@@ -62,6 +76,16 @@ public:
     bool startForced = false;           // the display keeps the current slot until another becomes current
     int forcedSlot = -1;
     bool endProcessing = false; // the tick skips its song checks meanwhile
+    PatternHistory patternHistory;
+    std::uint32_t transportStamp = 0; // tick stamp of the last transport command, 0 never
+    bool delayedAutoRefreshPending = false;
+    std::int64_t delayedAutoRefreshSince = 0; // steady ms
+    SuspendedSong suspended;
+    SoundFontMenu soundFontMenu;
+    QString volumeTooltip;
+    QString playModeTooltip;
+    PlayerTickState tick;
+    PlayerHooks hooks;
 
     // What the title displays show: the loudest slot.
     int displayedSlot = -1;

@@ -2,7 +2,9 @@
 
 #include "app/application.h"
 #include "player/crossfade_decision.h"
+#include "player/end_after.h"
 #include "player/layer_song_calls.h"
+#include "player/pattern_history.h"
 #include "player/random_start_position.h"
 #include "player/slot_reservation.h"
 #include "player/song_classification.h"
@@ -42,19 +44,6 @@ bool TrackersInMs(const Application& app) {
 
 bool CountsPatterns(const Application& app, int kind) {
     return kind == kKindTracker && !TrackersInMs(app);
-}
-
-int EndAfterMinutes(const Settings& s, int kind) {
-    switch (kind) {
-    case kKindTracker:
-        return s.EndTrackers;
-    case kKindStream:
-        return s.EndStreams;
-    case kKindCdAudio:
-        return s.EndCDAudio;
-    default:
-        return 0;
-    }
 }
 
 void QueueCurrentRow(Application& app) {
@@ -363,6 +352,7 @@ bool SongStart(Application& app, const SongStartRequest& request) {
     p.position = 0;
 
     log(QStringLiteral("  adding to last played song list"));
+    ResetPatternHistory(app);
     if (!isStream) {
         AddToPreviousSongs(app);
         if (settings.FollowSong && pl.view().selectedCount() < 2 && pl.view().caretIndex() != pl.curItem) {

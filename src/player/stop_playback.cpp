@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "player/layer_song_calls.h"
+#include "player/pattern_history.h"
 #include "player/slot_reservation.h"
 #include "player/start_tear.h"
 
@@ -41,6 +42,8 @@ void StopPlayback(Application& app, bool fadeWanted, bool forceFade, bool longFa
     p.currentKind = kKindNone;
     p.paused = false;
     p.songStartTime = -1;
+    if (p.hooks.songInfoCleared)
+        p.hooks.songInfoCleared();
     RefreshPlayerStateDisplay(app);
 }
 
@@ -55,6 +58,8 @@ void RestartSong(Application& app) {
     song_calls::Seek(layer, s->handle, 0);
     song_calls::SetVolume(layer, s->handle, app.settings.Volume);
     song_calls::SetPause(layer, s->handle, false);
+    if (p.currentKind == kKindTracker)
+        ResetPatternHistory(app);
     app.log(QStringLiteral("Sound restarted"));
 }
 
