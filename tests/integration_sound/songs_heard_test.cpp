@@ -1,0 +1,229 @@
+// The real program plays a folder from its command line into a private PulseAudio server; the server's
+// monitor is recorded and what a listener hears is measured: the crossfade curve, the gap between songs in
+// continuous mode and the MiniDisk pause.
+#include "support/audio_test_support.h"
+#include "support/program_run.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+#include <numbers>
+
+namespace tarnel::test {
+namespace {
+
+constexpr std::size_t kRate = 48000;
+constexpr std::size_t Frames(double ms) {
+    return static_cast<std::size_t>(ms * kRate / 1000.0);
+}
+constexpr double Ms(std::size_t frames) {
+    return static_cast<double>(frames) * 1000.0 / kRate;
+}
+constexpr std::size_t kNone = std::string::npos;
+
+// The old song's level x ms into a crossfade of `lengthMs` that starts fading it after `delayMs`, and the
+// new song's level rising over `riseMs`: the raised cosine both ways.
+double FallingLevel(double ms, double delayMs, double lengthMs) {
+    const double x = std::clamp((ms - delayMs) / lengthMs, 0.0, 1.0);
+    return (1.0 + std::cos(std::numbers::pi * x)) / 2.0;
+}
+double RisingLevel(double ms, double riseMs) {
+    const double x = std::clamp(ms / riseMs, 0.0, 1.0);
+    return (1.0 - std::cos(std::numbers::pi * x)) / 2.0;
+}
+
+// How far a measured level strays from a model curve when the time may slip by up to `slipMs`: zero while
+// the level lies between the curve's lowest and highest value within that slip.
+template <typename Curve> double Stray(double measured, double ms, double slipMs, Curve curve) {
+    double low = 1;
+    double high = 0;
+    for (double d = -slipMs; d <= slipMs; d += 5) {
+        low = std::min(low, curve(ms + d));
+        high = std::max(high, curve(ms + d));
+    }
+    return measured < low ? low - measured : measured > high ? measured - high : 0.0;
+}
+
+// The loudest sample in each millisecond: where a tone sounds and where it is silent.
+bool Sounding(const std::vector<float>& s, std::size_t frame, float threshold) {
+    const std::size_t end = std::min(frame + Frames(1), s.size() / 2);
+    for (std::size_t i = frame; i < end; ++i)
+        if (std::abs(s[2 * i]) > threshold || std::abs(s[2 * i + 1]) > threshold)
+            return true;
+    return false;
+}
+
+// The longest silence within [from, to) in milliseconds.
+double LongestSilenceMs(const std::vector<float>& s, std::size_t from, std::size_t to, float threshold) {
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (std::size_t f = from; f < to; f += Frames(1)) {
+        run = Sounding(s, f, threshold) ? 0 : run + Frames(1);
+        longest = std::max(longest, run);
+    }
+    return Ms(longest);
+}
+
+class SongsHeard : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = std::make_unique<PulseServer>();
+        if (!server_->start(startError_))
+            server_.reset();
+    }
+    static void TearDownTestSuite() { server_.reset(); }
+
+    void SetUp() override {
+        if (server_ == nullptr)
+            GTEST_SKIP() << "no PulseAudio server for the test: " << startError_;
+        if (!OnPath("ffmpeg"))
+            GTEST_SKIP() << "ffmpeg is not installed; it makes the test songs";
+        ASSERT_TRUE(QDir().mkpath(folder()));
+    }
+
+    QString folder() const { return QString::fromStdString(dir_.file("songs")); }
+    QString base() const { return QString::fromStdString(dir_.file("party")); }
+
+    // A sine of `hz` at half of full scale, `seconds` long, as FLAC in the song folder.
+    void makeTone(const std::string& name, int hz, int seconds) {
+        char graph[128];
+        std::snprintf(graph, sizeof graph, "aevalsrc=0.5*sin(2*PI*%d*t):s=48000:d=%d", hz, seconds);
+        ASSERT_TRUE(MakeSong(folder().toStdString() + "/" + name, graph, {"-c:a", "flac"}));
+    }
+
+    // Plays the folder with these settings for `ms` milliseconds while the monitor records, then ends the
+    // program in order. Returns what was heard.
+    std::vector<float> playFolder(const QStringList& settingLines, int ms) {
+        QFile ini(base() + ".ini");
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("OutputDevice=pulse:testsink\r\nRandomSeek=0\r\nRepeatMode=1\r\n" +
+                   settingLines.join("\r\n") + "\r\n")
+                      .toUtf8());
+        ini.close();
+
+        MonitorRecorder recorder(dir_);
+        QProcess player;
+        player.setProcessEnvironment(OffscreenEnvironment()); // with PULSE_SERVER of the test's server
+        player.start(TarnelProgram(), {"--base=" + base() + ".ini", "--multiinst", folder()});
+        EXPECT_TRUE(player.waitForStarted(10000)) << player.errorString().toStdString();
+        QThread::msleep(static_cast<unsigned long>(ms));
+        ::kill(static_cast<pid_t>(player.processId()), SIGTERM);
+        EXPECT_TRUE(player.waitForFinished(30000));
+        EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
+        log_ = DiagnosticLogTexts(base() + ".dbg");
+        return recorder.stop();
+    }
+
+    std::string logText() const { return log_.join('\n').toStdString(); }
+
+    static std::unique_ptr<PulseServer> server_;
+    static std::string startError_;
+    TempDir dir_;
+    QStringList log_;
+};
+
+std::unique_ptr<PulseServer> SongsHeard::server_;
+std::string SongsHeard::startError_;
+
+TEST_F(SongsHeard, ACrossfadeOfTwoSecondsFollowsTheRaisedCosineBothWays) {
+    makeTone("01 low.flac", 1000, 20);
+    makeTone("02 high.flac", 2000, 20);
+    // The crossfade starts between 6.15 s and 3.5 s before the first song's end.
+    const std::vector<float> heard = playFolder({"CrossfadeTime=2", "EndSongMode=1"}, 20000);
+    ASSERT_TRUE(log_.contains("Postprocessing song")) << logText();
+
+    const std::size_t first = FirstSound(heard, 0.05f);
+    ASSERT_NE(first, kNone) << "nothing was heard\n" << logText();
+    const double full = ToneAmplitude(heard, first + Frames(1000), Frames(500), 1000);
+    ASSERT_GT(full, 0.2) << "the first song plays at the volume setting's level";
+
+    // Levels every 10 ms over 20 ms windows, relative to the first song's full level.
+    struct Point {
+        std::size_t frame;
+        double low;
+        double high;
+    };
+    std::vector<Point> points;
+    for (std::size_t f = first; f + Frames(20) < heard.size() / 2; f += Frames(10))
+        points.push_back({f, ToneAmplitude(heard, f, Frames(20), 1000) / full,
+                          ToneAmplitude(heard, f, Frames(20), 2000) / full});
+    const auto rising =
+        std::find_if(points.begin(), points.end(), [](const Point& p) { return p.high > 0.5; });
+    ASSERT_NE(rising, points.end()) << "the second song was never heard at half its level\n" << logText();
+
+    // Where the crossfade starts is whatever time fits both curves best; a listener only hears the shapes.
+    const double half = Ms(rising->frame - first);
+    double bestStart = 0;
+    double bestError = 1e9;
+    for (double start = half - 1500; start <= half; start += 5) {
+        double error = 0;
+        for (const Point& p : points) {
+            const double t = Ms(p.frame - first) - start;
+            if (t < -500 || t > 2700)
+                continue;
+            error +=
+                std::pow(p.low - FallingLevel(t, 200, 2000), 2) + std::pow(p.high - RisingLevel(t, 1800), 2);
+        }
+        if (error < bestError) {
+            bestError = error;
+            bestStart = start;
+        }
+    }
+
+    double worstLow = 0;
+    double worstHigh = 0;
+    double curveError = 0;
+    for (const Point& p : points) {
+        const double t = Ms(p.frame - first) - bestStart;
+        if (t < -500 || t > 2700)
+            continue;
+        // The old song falls from 1 to 0 between 10 % and 110 % of the 2 s; the new one rises over the first
+        // 90 %.
+        worstLow =
+            std::max(worstLow, Stray(p.low, t, 50, [](double ms) { return FallingLevel(ms, 200, 2000); }));
+        worstHigh =
+            std::max(worstHigh, Stray(p.high, t, 50, [](double ms) { return RisingLevel(ms, 1800); }));
+        curveError = std::max({curveError, std::abs(p.low - FallingLevel(t, 200, 2000)),
+                               std::abs(p.high - RisingLevel(t, 1800))});
+    }
+    std::printf("crossfade: starts %.0f ms after the first sound; largest level error %.3f of full scale "
+                "without slip, %.3f / %.3f with 50 ms slip\n",
+                bestStart, curveError, worstLow, worstHigh);
+    EXPECT_LE(worstLow, 0.05) << "the first song's fade-out strays from the raised cosine";
+    EXPECT_LE(worstHigh, 0.05) << "the second song's fade-in strays from the raised cosine";
+    EXPECT_GT(bestStart, 12000) << "the crossfade started too early";
+    EXPECT_LT(bestStart, 17000) << "the crossfade started too late";
+}
+
+TEST_F(SongsHeard, BetweenSongsContinuousModeLeavesNoGapAndMiniDiskModeTwoAndAHalfSeconds) {
+    makeTone("01 low.flac", 1000, 4);
+    makeTone("02 high.flac", 2000, 4);
+    struct Case {
+        int mode;
+        double minimumMs;
+        double maximumMs;
+    };
+    for (const Case c : {Case{0, 0, 50}, Case{2, 2400, 2900}}) {
+        SCOPED_TRACE("EndSongMode " + std::to_string(c.mode));
+        const std::vector<float> heard =
+            playFolder({"EndSongMode=" + QString::number(c.mode)}, c.mode == 2 ? 10500 : 7500);
+        const std::size_t first = FirstSound(heard, 0.05f);
+        ASSERT_NE(first, kNone) << "nothing was heard\n" << logText();
+        const std::size_t second = ToneChange(heard, first, 1000, 2000);
+        ASSERT_NE(second, kNone) << "the second song was never heard\n" << logText();
+        const double gap = LongestSilenceMs(heard, first + Frames(500), second + Frames(100), 0.01f);
+        std::printf("EndSongMode %d: %.0f ms of silence between the songs\n", c.mode, gap);
+        EXPECT_GE(gap, c.minimumMs);
+        EXPECT_LE(gap, c.maximumMs);
+    }
+}
+
+} // namespace
+} // namespace tarnel::test
