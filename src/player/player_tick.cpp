@@ -243,8 +243,10 @@ void CheckMillisecondSong(Application& app, int position, bool checksAllowed, bo
         EndSong(app);
         return;
     }
-    if (position == p.lastPosition && TickElapsed(p.lastProgress, now) > kStallMs) {
-        EndSong(app);
+    if (position == p.lastPosition) {
+        // The stamp keeps the time of the last change, so the stall is seen whatever the timer's jitter.
+        if (TickElapsed(p.lastProgress, now) > kStallMs)
+            EndSong(app);
         return;
     }
     p.lastPosition = position;
