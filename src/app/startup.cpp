@@ -5,6 +5,8 @@
 #include "build_info.h"
 #include "config/layer_settings.h"
 #include "config/settings_file.h"
+#include "player/player_tick.h"
+#include "player/transport.h"
 #include "playlist/formats/playlist_loader.h"
 #include "playlist/formats/text_file.h"
 #include "playlist/playlist_capacity.h"
@@ -258,11 +260,14 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     // Playlist and playback.
     LoadStartupPlaylist(app);
     DetermineDocumentsFolder(app.locations, env.locations);
+    StartPlaybackAtStartup(app);
 
     if (app.ports.window.isMinimised() && shell.playerState != PlayerState::Playing)
         app.ports.window.showMainWindow(ShowState::Normal);
 
     app.log(QStringLiteral("Starting timers / spectrum"));
+    // The player tick's timer is started by the program when the message loop begins.
+    StartFolderWatches(app);
     // The analyzer itself comes with the spectrum panel; here only whether it runs from the start.
     if (app.sound.lowPerformance)
         shell.spectrumAtStart = false;
