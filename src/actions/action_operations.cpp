@@ -4,12 +4,11 @@
 #include "app/shutdown.h"
 #include "config/action_table.h"
 #include "config/settings_file.h"
+#include "player/transport.h"
 #include "playlist/formats/own_playlist_writer.h"
 #include "playlist/formats/playlist_loader.h"
 #include "playlist/playlist_reset.h"
 #include "playlist/random_pick.h"
-#include "playlist/song_advance.h"
-#include "sound/sound_system.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -71,11 +70,57 @@ void Quit(Application& app, int) {
 // ---- transport ----
 
 void Previous(Application& app, int) {
-    PlayNextCommand(app, true, -1, 0);
+    TransportPrevious(app);
 }
-
 void Next(Application& app, int) {
-    PlayNextCommand(app, true, +1, 0);
+    TransportNext(app);
+}
+void Play(Application& app, int) {
+    TransportPlay(app);
+}
+void PlayOrPause(Application& app, int) {
+    TransportPlayOrPause(app);
+}
+void Pause(Application& app, int) {
+    TransportPauseToggle(app);
+}
+void Stop(Application& app, int) {
+    TransportStop(app);
+}
+void EndSong(Application& app, int) {
+    TransportEndSong(app);
+}
+// Repeat single, all, random: slots 22..24 and 122..124.
+void RepeatMode(Application& app, int slot) {
+    TransportSetRepeatMode(app, slot >= kFirstGlobalAction ? slot - 122 : slot - 22);
+}
+void ToggleRepeat(Application& app, int) {
+    TransportToggleRepeatMode(app);
+}
+void IntroMode(Application& app, int) {
+    TransportToggleIntroMode(app);
+}
+void SeekBack(Application& app, int) {
+    TransportSeek(app, -1);
+}
+void SeekForward(Application& app, int) {
+    TransportSeek(app, +1);
+}
+void VolumeUp(Application& app, int) {
+    TransportVolumeUp(app);
+}
+void VolumeDown(Application& app, int) {
+    TransportVolumeDown(app);
+}
+void Mute(Application& app, int) {
+    TransportVolumeMute(app);
+}
+// 10 %..100 %: slots 68..77 and 133..142.
+void VolumePercent(Application& app, int slot) {
+    TransportVolumePercent(app, slot >= kFirstGlobalAction ? slot - 132 : slot - 67);
+}
+void SoundFontMenu(Application& app, int) {
+    TransportPopupSoundFontMenu(app);
 }
 
 // ---- playlist view ----
@@ -144,7 +189,7 @@ void SaveAll(Application& app, int) {
 // ---- tools ----
 
 void ResetSound(Application& app, int) {
-    ResetSoundSystem(app);
+    TransportResetSoundSystem(app);
 }
 
 // The desktop's mixer for the PulseAudio server the player plays through.
@@ -194,18 +239,18 @@ constexpr std::array<ActionOperation, kActionCount> kOperations = {{
     /*14 FileQuit*/ Op(Quit),
     /*15*/ {},
     /*16 PlayPrev*/ Op(Previous),
-    /*17 PlayPlay*/ Gap("transport: play"),
-    /*18 PlayPause*/ Gap("transport: pause toggle"),
-    /*19 PlayStop*/ Gap("transport: stop"),
+    /*17 PlayPlay*/ Op(Play),
+    /*18 PlayPause*/ Op(Pause),
+    /*19 PlayStop*/ Op(Stop),
     /*20 PlayNext*/ Op(Next),
-    /*21 PlayEnd*/ Gap("transport: end song"),
-    /*22 PlayRepeatSingle*/ Gap("transport: repeat modes"),
-    /*23 PlayRepAll*/ Gap("transport: repeat modes"),
-    /*24 PlayRepRandom*/ Gap("transport: repeat modes"),
-    /*25 PlayRepToggle*/ Gap("transport: repeat modes"),
-    /*26 PlayIntroMode*/ Gap("transport: intro mode"),
-    /*27 PlaySeekBack*/ Gap("transport: seek"),
-    /*28 PlaySeekFore*/ Gap("transport: seek"),
+    /*21 PlayEnd*/ Op(EndSong),
+    /*22 PlayRepeatSingle*/ Op(RepeatMode),
+    /*23 PlayRepAll*/ Op(RepeatMode),
+    /*24 PlayRepRandom*/ Op(RepeatMode),
+    /*25 PlayRepToggle*/ Op(ToggleRepeat),
+    /*26 PlayIntroMode*/ Op(IntroMode),
+    /*27 PlaySeekBack*/ Op(SeekBack),
+    /*28 PlaySeekFore*/ Op(SeekForward),
     /*29*/ {},
     /*30 PlayCurSelect*/ Op(SelectCurrentSongRow),
     /*31 PlayCurRemove*/ Gap("removing the current song on command (removing items)"),
@@ -242,19 +287,19 @@ constexpr std::array<ActionOperation, kActionCount> kOperations = {{
     /*62 OptnEndSongStop*/ Op(SetEndSongMode),
     /*63 OptnEndSongToggle*/ Op(SetEndSongMode),
     /*64*/ {},
-    /*65 OptnVolUp*/ Gap("transport: volume"),
-    /*66 OptnVolDown*/ Gap("transport: volume"),
-    /*67 OptnVolMute*/ Gap("transport: volume"),
-    /*68 OptnVol10*/ Gap("transport: volume"),
-    /*69 OptnVol20*/ Gap("transport: volume"),
-    /*70 OptnVol30*/ Gap("transport: volume"),
-    /*71 OptnVol40*/ Gap("transport: volume"),
-    /*72 OptnVol50*/ Gap("transport: volume"),
-    /*73 OptnVol60*/ Gap("transport: volume"),
-    /*74 OptnVol70*/ Gap("transport: volume"),
-    /*75 OptnVol80*/ Gap("transport: volume"),
-    /*76 OptnVol90*/ Gap("transport: volume"),
-    /*77 OptnVol100*/ Gap("transport: volume"),
+    /*65 OptnVolUp*/ Op(VolumeUp),
+    /*66 OptnVolDown*/ Op(VolumeDown),
+    /*67 OptnVolMute*/ Op(Mute),
+    /*68 OptnVol10*/ Op(VolumePercent),
+    /*69 OptnVol20*/ Op(VolumePercent),
+    /*70 OptnVol30*/ Op(VolumePercent),
+    /*71 OptnVol40*/ Op(VolumePercent),
+    /*72 OptnVol50*/ Op(VolumePercent),
+    /*73 OptnVol60*/ Op(VolumePercent),
+    /*74 OptnVol70*/ Op(VolumePercent),
+    /*75 OptnVol80*/ Op(VolumePercent),
+    /*76 OptnVol90*/ Op(VolumePercent),
+    /*77 OptnVol100*/ Op(VolumePercent),
     /*78*/ {},
     /*79 OptnPresetSave*/ Gap("presets"),
     /*80 OptnPresetLoad*/ Gap("presets"),
@@ -285,7 +330,7 @@ constexpr std::array<ActionOperation, kActionCount> kOperations = {{
     /*105 ToolTimerImport*/ Gap("timers"),
     /*106 ToolTimerExport*/ Gap("timers"),
     /*107 ToolClearAll*/ Gap("timers"),
-    /*108 ToolPopupSoundFontsMenu*/ Gap("the MIDI-instrument menu (menus)"),
+    /*108 ToolPopupSoundFontsMenu*/ Op(SoundFontMenu),
     /*109 ToolResetSndSystem*/ Op(ResetSound),
     /*110 ToolOpenVolMixer*/ Op(OpenVolumeMixer),
     /*111*/ {},
@@ -293,33 +338,33 @@ constexpr std::array<ActionOperation, kActionCount> kOperations = {{
     /*113 InfoAbout*/ Op(AboutBox),
     /*114*/ {},
     /*115 GlobPlayPrev*/ Op(Previous),
-    /*116 GlobPlayPlay*/ Gap("transport: play"),
-    /*117 GlobPlayOrPause*/ Gap("transport: play / pause"),
-    /*118 GlobPlayPause*/ Gap("transport: pause toggle"),
-    /*119 GlobPlayStop*/ Gap("transport: stop"),
+    /*116 GlobPlayPlay*/ Op(Play),
+    /*117 GlobPlayOrPause*/ Op(PlayOrPause),
+    /*118 GlobPlayPause*/ Op(Pause),
+    /*119 GlobPlayStop*/ Op(Stop),
     /*120 GlobPlayNext*/ Op(Next),
-    /*121 GlobPlayEnd*/ Gap("transport: end song"),
-    /*122 GlobRepSingle*/ Gap("transport: repeat modes"),
-    /*123 GlobRepAll*/ Gap("transport: repeat modes"),
-    /*124 GlobRepRandom*/ Gap("transport: repeat modes"),
-    /*125 GlobRepToggle*/ Gap("transport: repeat modes"),
-    /*126 GlobIntroMode*/ Gap("transport: intro mode"),
-    /*127 GlobSeekBack*/ Gap("transport: seek"),
-    /*128 GlobSeekFore*/ Gap("transport: seek"),
+    /*121 GlobPlayEnd*/ Op(EndSong),
+    /*122 GlobRepSingle*/ Op(RepeatMode),
+    /*123 GlobRepAll*/ Op(RepeatMode),
+    /*124 GlobRepRandom*/ Op(RepeatMode),
+    /*125 GlobRepToggle*/ Op(ToggleRepeat),
+    /*126 GlobIntroMode*/ Op(IntroMode),
+    /*127 GlobSeekBack*/ Op(SeekBack),
+    /*128 GlobSeekFore*/ Op(SeekForward),
     /*129*/ {},
-    /*130 GlobVolUp*/ Gap("transport: volume"),
-    /*131 GlobVolDown*/ Gap("transport: volume"),
-    /*132 GlobVolMute*/ Gap("transport: volume"),
-    /*133 GlobVol10*/ Gap("transport: volume"),
-    /*134 GlobVol20*/ Gap("transport: volume"),
-    /*135 GlobVol30*/ Gap("transport: volume"),
-    /*136 GlobVol40*/ Gap("transport: volume"),
-    /*137 GlobVol50*/ Gap("transport: volume"),
-    /*138 GlobVol60*/ Gap("transport: volume"),
-    /*139 GlobVol70*/ Gap("transport: volume"),
-    /*140 GlobVol80*/ Gap("transport: volume"),
-    /*141 GlobVol90*/ Gap("transport: volume"),
-    /*142 GlobVol100*/ Gap("transport: volume"),
+    /*130 GlobVolUp*/ Op(VolumeUp),
+    /*131 GlobVolDown*/ Op(VolumeDown),
+    /*132 GlobVolMute*/ Op(Mute),
+    /*133 GlobVol10*/ Op(VolumePercent),
+    /*134 GlobVol20*/ Op(VolumePercent),
+    /*135 GlobVol30*/ Op(VolumePercent),
+    /*136 GlobVol40*/ Op(VolumePercent),
+    /*137 GlobVol50*/ Op(VolumePercent),
+    /*138 GlobVol60*/ Op(VolumePercent),
+    /*139 GlobVol70*/ Op(VolumePercent),
+    /*140 GlobVol80*/ Op(VolumePercent),
+    /*141 GlobVol90*/ Op(VolumePercent),
+    /*142 GlobVol100*/ Op(VolumePercent),
     /*143 GlobPLstDefToSong*/ Gap("playing the selected item by the double-click action (playlist view)"),
     /*144 GlobPLstSkipToSong*/ Gap("playing the selected item (playlist view)"),
     /*145 GlobPLstEndToSong*/ Gap("playing the selected item (playlist view)"),

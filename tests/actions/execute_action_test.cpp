@@ -131,3 +131,29 @@ TEST_F(ExecuteActionTest, KeysTheViewsKeepAndTheSlotsOthersRun) {
     SetBinding(app.settings.Keys, 20, kCtrlBit | kMouseForwardKey);
     EXPECT_EQ(LocalSlotForKey(app, kMouseForwardKey, false, true), 20);
 }
+
+TEST_F(ExecuteActionTest, VolumeAndRepeatActionsReachTheTransport) {
+    struct Case {
+        int slot;
+        int volume;
+    };
+    const Case volumes[] = {{72, 127}, {142, 255}, {66, 245}, {133, 25}, {67, 0}, {130, 10}};
+    for (const Case& c : volumes) {
+        ExecuteAction(app, c.slot, true);
+        EXPECT_EQ(app.settings.Volume, c.volume) << c.slot;
+    }
+    ExecuteAction(app, 122, true);
+    EXPECT_EQ(app.settings.RepeatMode, 0);
+    ExecuteAction(app, 24, true);
+    EXPECT_EQ(app.settings.RepeatMode, 2);
+    ExecuteAction(app, 125, true); // 2 -> 0
+    EXPECT_EQ(app.settings.RepeatMode, 0);
+
+    // A kiosk user keeps the volume keys only with --volume.
+    app.shell.kiosk = true;
+    ExecuteAction(app, 77, true);
+    EXPECT_EQ(app.settings.Volume, 10);
+    app.shell.switches.volume = true;
+    ExecuteAction(app, 77, true);
+    EXPECT_EQ(app.settings.Volume, 255);
+}
