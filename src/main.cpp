@@ -5,6 +5,7 @@
 #include "app/termination_signals.h"
 #include "app/usage_text.h"
 #include "player/fade_timer.h"
+#include "player/transport.h"
 #include "playlist/playlist_capacity.h"
 #include "ui/sound_dialogs.h"
 #include "ui/ui_shell.h"
@@ -68,16 +69,30 @@ int main(int argc, char** argv) {
     SystemClock clock;
     QtMessagePump pump;
     Application* appPtr = nullptr;
-    UiShell ui([&pump, &appPtr] {
+    MainWindowHooks windowHooks;
+    windowHooks.requestQuit = [&pump, &appPtr] {
         // Closing the window asks for the quit action; it runs from the main loop, not inside the close
         // event.
         pump.postWork([&appPtr] {
             if (appPtr)
                 PlainQuit(*appPtr);
         });
-    });
+    };
+    windowHooks.executeAction = [&appPtr](int slot, bool) {
+        // Until the action dispatcher is connected only the quit action runs from the window.
+        if (appPtr == nullptr || slot != 14 || appPtr->shell.switches.noQuit)
+            return false;
+        PlainQuit(*appPtr);
+        return true;
+    };
+    windowHooks.setVolume = [&appPtr](int volume) {
+        if (appPtr)
+            SetVolume(*appPtr, volume, true);
+    };
+    UiShell ui(windowHooks);
     Application app(clock, pump, Ports{ui, ui, ui}, StandardErrorSink());
     appPtr = &app;
+    ui.attach(app);
     QtSoundDialogs soundDialogs(clock, app.strings, [&ui]() -> QWidget* { return ui.mainWindow(); });
     app.sound.dialogs = &soundDialogs;
     app.commands.setListener(nullptr);

@@ -23,6 +23,8 @@ void ShutDown(Application& app) {
 
         if (shell.settingsSaving)
             WriteSettingsFile(app, false, shell.spectrumAtStart);
+        // Saved above as the user left them; from here on the keys go back to the desktop.
+        app.settings.GlobalPlayKeys = false;
 
         app.pump.pumpMessages();
         app.ports.window.minimiseMainWindow();
@@ -51,6 +53,9 @@ void ShutDown(Application& app) {
     if (sw.noTaskManager && !sw.noTaskManagerKeep)
         app.log(QStringLiteral("Activating task manager"));
 
+    // The tray icon goes with the windows; nothing may bring the window back from the tray now.
+    app.settings.TrayMinimize = false;
+    app.settings.TrayIcon = false;
     app.ports.window.destroyWindows();
 
     app.pump.pumpMessages();

@@ -4,18 +4,21 @@
 
 namespace tarnel {
 
-UiShell::UiShell(std::function<void()> onCloseRequested) : m_onCloseRequested(std::move(onCloseRequested)) {}
+UiShell::UiShell(MainWindowHooks hooks) : m_hooks(std::move(hooks)) {}
 
 UiShell::~UiShell() = default;
 
 bool UiShell::createWindows() {
-    m_window = std::make_unique<MainWindow>(m_onCloseRequested);
+    if (m_app == nullptr)
+        return false;
+    m_window = std::make_unique<MainWindow>(*m_app, m_hooks);
     return true;
 }
 
 void UiShell::showMainWindow(ShowState state) {
     if (!m_window)
         return;
+    m_window->PlaceWindow();
     switch (state) {
     case ShowState::MinimisedNoActivate:
         m_window->setAttribute(Qt::WA_ShowWithoutActivating, true);
@@ -30,6 +33,11 @@ void UiShell::showMainWindow(ShowState state) {
         m_window->raise();
         m_window->activateWindow();
         break;
+    }
+    // The window manager's frame is known only once the window is mapped: place it again with it.
+    if (!m_placedAfterShow && state != ShowState::Maximised) {
+        m_placedAfterShow = true;
+        m_window->PlaceWindow();
     }
 }
 
@@ -48,6 +56,15 @@ void UiShell::setMainWindowEnabled(bool on) {
 }
 
 void UiShell::destroyWindows() {
+    if (!m_window)
+        return;
+    if (m_window->inHandler()) {
+        // A menu item or button of the window started the shut-down: the window goes once its handler
+        // has returned.
+        m_window->hide();
+        m_window.release()->deleteLater();
+        return;
+    }
     m_window.reset();
 }
 

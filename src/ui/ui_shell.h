@@ -11,8 +11,11 @@ namespace tarnel {
 // The widgets side of the core's ports: owns the main window and shows what the core reports.
 class UiShell final : public WindowPort, public DisplayPort, public DialogPort {
 public:
-    explicit UiShell(std::function<void()> onCloseRequested);
+    explicit UiShell(MainWindowHooks hooks);
     ~UiShell() override;
+
+    // The run the windows show; must be given before the start-up creates them.
+    void attach(Application& app) { m_app = &app; }
 
     // WindowPort
     bool createWindows() override;
@@ -35,8 +38,10 @@ public:
     MainWindow* mainWindow() const { return m_window.get(); }
 
 private:
-    std::function<void()> m_onCloseRequested;
+    MainWindowHooks m_hooks;
+    Application* m_app = nullptr;
     std::unique_ptr<MainWindow> m_window;
+    bool m_placedAfterShow = false;
 };
 
 } // namespace tarnel
