@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "actions/shortcut_texts.h"
 #include "app/option_codes.h"
 #include "app/player_state.h"
 #include "build_info.h"
@@ -275,6 +276,9 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
         app.commands.check(302, shell.spectrumAtStart);
     else
         Grey(app, {302});
+
+    // The menus show the bound keys; the global keys themselves are taken once the main loop runs.
+    RefreshShortcutTexts(app);
 
     app.log(QStringLiteral("Performing misc options"));
     shell.helpAvailable = QFileInfo(app.locations.programBase + QLatin1String("-help")).isDir();
