@@ -1,0 +1,183 @@
+// The player with the real engine in this process, on its silent output: generated songs played through
+// the transport commands, with the fade timer and the player tick on the real clock.
+#include "app/player_state.h"
+#include "app/qt_message_pump.h"
+#include "player/fade_timer.h"
+#include "player/layer_song_calls.h"
+#include "player/player_tick.h"
+#include "player/transport.h"
+#include "sound/sound_system.h"
+#include "support/audio_test_support.h"
+#include "support/fake_layer.h"
+#include "support/fakes.h"
+#include "support/playlist_fakes.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMutex>
+#include <QTimer>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace tarnel {
+namespace {
+
+using namespace tarnel::test;
+
+QCoreApplication& QtCore() {
+    static int argc = 1;
+    static char name[] = "test_layer_player";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication core(argc, argv);
+    return core;
+}
+
+// Every export of the engine linked into this test.
+LayerFunctions EngineFunctions() {
+    LayerFunctions fn;
+#define TARNEL_BIND_ENGINE(name) fn.name = voSSLayer_##name;
+    TARNEL_LAYER_EXPORTS(TARNEL_BIND_ENGINE)
+#undef TARNEL_BIND_ENGINE
+    return fn;
+}
+
+class RealPlayback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!OnPath("ffmpeg"))
+            GTEST_SKIP() << "ffmpeg is not installed; it makes the test songs";
+        QtCore();
+        app_.strings.load(Language::English);
+        app_.playlist.setCapacity(1000, 1);
+        app_.playlist.connect(&view_);
+        app_.sound.dialogs = &dialogs_;
+        app_.sound.loader = [](const LayerCandidates&) {
+            LayerLoadResult r;
+            r.outcome = LayerOutcome::Bound;
+            r.functions = EngineFunctions();
+            return r;
+        };
+        ASSERT_TRUE(StartLayer(app_));
+        app_.settings = DefaultSettings(ReadLayerFacts(app_));
+        const Layer& layer = app_.sound.layer;
+        for (int i = 0; i < layer.query(7); ++i) {
+            std::int32_t info = 0;
+            layer.deviceName(i, &info);
+            if (((info >> 8) & 0xFF) == VOSSLAYER_DEVICE_SILENT)
+                app_.settings.OutputDevice = layer.deviceId(i);
+        }
+        ASSERT_FALSE(app_.settings.OutputDevice.isEmpty()) << "the engine has a silent output";
+        app_.sound.deviceCount = layer.refreshDeviceList(app_.sound.host());
+        ASSERT_TRUE(PrepareSoundSystem(app_, true));
+        app_.sound.slotCount = std::clamp(layer.query(13) + 1, 2, 16);
+        app_.player.nextSlot = -1;
+        Settings& s = app_.settings;
+        s.RandomSeek = false;
+        s.RepeatMode = 1;
+        s.EndSongMode = 1;
+        s.AutoPlay = false;
+        s.EndTrackers = s.EndStreams = s.EndCDAudio = -5;
+        s.IntroMode = -20;
+    }
+
+    void TearDown() override {
+        if (app_.sound.open)
+            CloseSoundSystemAtExit(app_);
+    }
+
+    // Songs of `seconds` each, as playlist rows 1.. under one folder row.
+    void makeSongs(const std::vector<int>& seconds) {
+        Playlist& pl = app_.playlist;
+        pl.rows.append(QString::fromStdString(dir_.path().string()), kDirectoryNode);
+        int frequency = 330;
+        for (std::size_t i = 0; i < seconds.size(); ++i) {
+            const std::string path = dir_.file("song" + std::to_string(i) + ".flac");
+            ASSERT_TRUE(MakeSong(path,
+                                 "sine=frequency=" + std::to_string(frequency += 110) +
+                                     ":sample_rate=44100:duration=" + std::to_string(seconds[i]),
+                                 {"-c:a", "flac"}));
+            pl.rows.append(QString::fromStdString(path), 1);
+            paths_.push_back(QString::fromStdString(path));
+        }
+        view_.rowsAppended(0, pl.count());
+    }
+
+    // Runs the program's timers until `done` holds (checked every 50 ms) or `limitMs` passed; the time it
+    // took, or -1.
+    std::int64_t runUntil(const std::function<bool()>& done, std::int64_t limitMs) {
+        QTimer fade;
+        QTimer tick;
+        QTimer check;
+        QEventLoop loop;
+        QObject::connect(&fade, &QTimer::timeout, [this] { FadeTimerStep(app_); });
+        QObject::connect(&tick, &QTimer::timeout, [this] { PlayerTick(app_); });
+        const std::int64_t from = clock_.steadyMs();
+        std::int64_t took = -1;
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (done()) {
+                took = clock_.steadyMs() - from;
+                loop.quit();
+            } else if (clock_.steadyMs() - from > limitMs) {
+                loop.quit();
+            }
+        });
+        fade.start(100);
+        tick.start(1000);
+        check.start(50);
+        loop.exec();
+        return took;
+    }
+
+    SystemClock clock_;
+    QtMessagePump pump_;
+    RecordingWindow window_;
+    RecordingDisplay display_;
+    ScriptedDialogs messageBoxes_;
+    ScriptedSoundDialogs dialogs_;
+    RecordingPlaylistView view_;
+    QMutex linesLock_;
+    QStringList lines_;
+    Application app_{clock_, pump_, Ports{window_, display_, messageBoxes_}, [this](const QString& line) {
+                         QMutexLocker lock(&linesLock_);
+                         lines_.append(line);
+                     }};
+    TempDir dir_;
+    std::vector<QString> paths_;
+};
+
+// The engine notices the cut at the end of its read-ahead and reports the end; the song must not hang or
+// run on for its old length.
+TEST_F(RealPlayback, AFileCutWhilePlayingEndsTheSongAndTheNextStarts) {
+    makeSongs({12, 12});
+    TransportPlay(app_);
+    ASSERT_TRUE(app_.player.songLoaded());
+    ASSERT_EQ(app_.playlist.currentSongPath, paths_[0]);
+    // Playing for a moment, then the file loses everything after its first two seconds.
+    ASSERT_EQ(runUntil([] { return false; }, 1000), -1);
+    std::filesystem::resize_file(paths_[0].toStdString(),
+                                 std::filesystem::file_size(paths_[0].toStdString()) / 6);
+    const std::int64_t took = runUntil([&] { return app_.playlist.currentSongPath == paths_[1]; }, 8000);
+    ASSERT_GE(took, 0) << "the next song started";
+    EXPECT_LT(took, 5000) << "not the 12 s of the whole song";
+    ASSERT_TRUE(app_.player.songLoaded());
+    const int position = song_calls::Position(app_.sound.layer, app_.player.current()->handle);
+    runUntil([] { return false; }, 1500);
+    EXPECT_GT(song_calls::Position(app_.sound.layer, app_.player.current()->handle), position) << "and plays";
+}
+
+TEST_F(RealPlayback, IntroModeEndsEachSongAfterTwentySeconds) {
+    makeSongs({30, 30});
+    app_.settings.IntroMode = 20;
+    app_.settings.CrossfadeTime = 2;
+    ApplyPlayMode(app_);
+    TransportPlay(app_);
+    ASSERT_EQ(app_.playlist.currentSongPath, paths_[0]);
+    const std::int64_t took = runUntil([&] { return app_.playlist.currentSongPath == paths_[1]; }, 25000);
+    EXPECT_GT(took, 20000);
+    EXPECT_LT(took, 22500) << "the first tick after 20 s";
+    QMutexLocker lock(&linesLock_);
+    EXPECT_EQ(LogTexts(lines_).count(QStringLiteral("Timer event: Ending song (IntroMode)")), 1);
+}
+
+} // namespace
+} // namespace tarnel
