@@ -8,6 +8,7 @@
 #include "player/start_flags.h"
 #include "player/start_tear.h"
 #include "player/stop_playback.h"
+#include "player/transport.h"
 #include "player/wait_for_room.h"
 
 namespace tarnel {
@@ -36,6 +37,8 @@ Player::Player(Application& app) : tables(BuildCrossfadeTables()), m_starter(app
         return a->player.songLoaded() &&
                (a->player.currentClass == kClassCdAudio || a->player.currentClass == kClassExclusiveTracker);
     };
+    hooks.suspendSong = [a](int fadeMs) { SuspendSong(*a, fadeMs); };
+    hooks.resumeSong = [a] { ResumeSong(*a, ResumeMode::Restart); };
     hooks.waitForExclusiveFades = [a] {
         for (int c = kClassExclusiveTracker; c < kExclusiveClasses; ++c)
             if (a->player.pendingFadeOuts[static_cast<std::size_t>(c)] > 0)
