@@ -1,3 +1,5 @@
+#include "actions/execute_action.h"
+#include "actions/shortcut_texts.h"
 #include "app/application.h"
 #include "app/qt_message_pump.h"
 #include "app/shutdown.h"
@@ -5,8 +7,14 @@
 #include "app/termination_signals.h"
 #include "app/usage_text.h"
 #include "player/fade_timer.h"
+#include "player/logind_session.h"
+#include "player/player_tick.h"
 #include "player/transport.h"
 #include "playlist/playlist_capacity.h"
+#include "shell/global_hot_keys.h"
+#include "ui/local_keys.h"
+#include "ui/main_window.h"
+#include "ui/quick_menus.h"
 #include "ui/sound_dialogs.h"
 #include "ui/ui_shell.h"
 
@@ -78,11 +86,10 @@ int main(int argc, char** argv) {
                 PlainQuit(*appPtr);
         });
     };
-    windowHooks.executeAction = [&appPtr](int slot, bool) {
-        // Until the action dispatcher is connected only the quit action runs from the window.
-        if (appPtr == nullptr || slot != 14 || appPtr->shell.switches.noQuit)
+    windowHooks.executeAction = [&appPtr](int slot, bool fromUser) {
+        if (appPtr == nullptr)
             return false;
-        PlainQuit(*appPtr);
+        ExecuteAction(*appPtr, slot, fromUser);
         return true;
     };
     windowHooks.setVolume = [&appPtr](int volume) {
@@ -93,9 +100,21 @@ int main(int argc, char** argv) {
     Application app(clock, pump, Ports{ui, ui, ui}, StandardErrorSink());
     appPtr = &app;
     ui.attach(app);
+    // The run-time menu lists follow the documents folder and the engine's soundfonts.
+    app.player.hooks.quickMenus = [&app, &ui] {
+        if (ui.mainWindow() != nullptr)
+            RefreshQuickMenus(app, ui.mainWindow()->menus());
+    };
+    app.player.hooks.soundFontMenuChanged = [&app, &ui] {
+        if (ui.mainWindow() != nullptr)
+            ShowSoundFontMenu(app.player.soundFontMenu, ui.mainWindow()->menus());
+    };
     QtSoundDialogs soundDialogs(clock, app.strings, [&ui]() -> QWidget* { return ui.mainWindow(); });
     app.sound.dialogs = &soundDialogs;
     app.commands.setListener(nullptr);
+    // Whether the user's session is in front: playback pauses while another user has the seat.
+    LogindSession session;
+    app.player.tick.session = &session;
 
     // Logout, kill and Ctrl+C end the session in order, whatever the quit action.
     TerminationSignals terminationSignals([&app](int) { ShutDown(app); });
@@ -115,9 +134,24 @@ int main(int argc, char** argv) {
                 FadeTimerStep(app);
         });
         fadeTimer.start(100);
+        // The player's heartbeat: song ends, crossfade windows, stalls, intro mode, auto-play.
+        QTimer playerTick;
+        QObject::connect(&playerTick, &QTimer::timeout, [&app] {
+            if (!app.shell.quit)
+                PlayerTick(app);
+        });
+        playerTick.start(1000);
+        // Keys: local ones in the window, global ones taken from the X server while the player runs.
+        GlobalHotKeys globalKeys(app);
+        app.globalKeys = &globalKeys;
+        if (app.settings.GlobalPlayKeys)
+            globalKeys.registerGlobalKeys(true);
+        InstallLocalKeys(app, *ui.mainWindow());
+        RefreshShortcutTexts(app, ScreenKeyDisplayNames(app.strings));
         app.shell.messageLoopRunning = true;
         QApplication::exec();
         app.shell.messageLoopRunning = false;
+        app.globalKeys = nullptr;
     } else {
         // A start-up that gave up has set the quit flag: only the final tear-down runs.
         ShutDown(app);

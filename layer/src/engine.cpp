@@ -23,6 +23,8 @@ namespace {
 
 // The housekeeping thread looks for ended songs this often; it bounds how late an end is reported.
 constexpr auto kHousekeepingPeriod = std::chrono::milliseconds(10);
+// How long a non-blocking load may hold the caller when the song is ready quickly.
+constexpr auto kQuickLoad = std::chrono::milliseconds(30);
 // Songs loaded at once (playing or not); each holds a decoder and its read-ahead.
 constexpr std::size_t kMaxLoaded = 48;
 
@@ -220,7 +222,14 @@ int32_t Engine::load(int32_t kind, const char16_t* path, int32_t flags) {
         songs_.emplace(handle, song);
     }
     song->start();
-    if ((flags & VOSSLAYER_LOAD_NO_BLOCKING) == 0 && song->waitLoaded() != LoadState::Ready) {
+    if ((flags & VOSSLAYER_LOAD_NO_BLOCKING) != 0) {
+        // A local file opens within a few milliseconds: answering "ready" at once spares the player its
+        // 200 ms polling, so the next song follows the last without a gap. Streams and slow media go on
+        // loading in the background.
+        song->waitLoadedFor(kQuickLoad);
+        return handle;
+    }
+    if (song->waitLoaded() != LoadState::Ready) {
         unload(handle);
         return 0;
     }
@@ -308,10 +317,11 @@ int32_t Engine::musicFinished(int32_t handle) {
     const std::shared_ptr<Song> song = findReady(handle);
     if (song == nullptr || !song->facts().tracker)
         return 0;
-    const int64_t audible = mixer_.audibleFrame();
+    // Finished from the moment its end is posted.
     const int64_t end = song->endFrame();
-    if (end >= 0 && audible >= end)
+    if (end >= 0 && mixer_.renderedFrame() >= end)
         return 1;
+    const int64_t audible = mixer_.audibleFrame();
     const std::optional<TimeMark> mark = song->timeMarkAt(audible);
     return mark.has_value() && mark->looped ? 1 : 0;
 }
@@ -568,7 +578,7 @@ void Engine::housekeep() {
         underruns.clear();
         {
             const std::lock_guard lock(mutex_);
-            const int64_t audible = mixer_.audibleFrame();
+            const int64_t rendered = mixer_.renderedFrame();
             for (auto it = reported.begin(); it != reported.end();)
                 it = playing_.count(it->first) == 0 ? reported.erase(it) : std::next(it);
             for (const auto& [handle, song] : playing_) {
@@ -577,8 +587,10 @@ void Engine::housekeep() {
                 if (song->facts().live)
                     continue;
                 const int64_t end = song->endFrame();
-                // Reported once the last frame has left the loudspeaker, not when the mixer ran dry.
-                if (end >= 0 && audible >= end && reported[handle] != end + 1) {
+                // Reported as soon as the last frame went to the output: the sound already handed over plays
+                // to its end whatever the player does now, and a next song started at once follows it
+                // without the output's latency as a gap.
+                if (end >= 0 && rendered >= end && reported[handle] != end + 1) {
                     reported[handle] = end + 1;
                     ended.push_back(handle);
                 }

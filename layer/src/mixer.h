@@ -34,6 +34,8 @@ public:
     bool paused(Song* song) const;
     int playing() const;
     // Device frame the listener hears now.
+    // Device frames handed to the output so far: what the loudspeaker will play, whatever happens next.
+    int64_t renderedFrame() const { return rendered_.load(); }
     int64_t audibleFrame() const;
     int64_t latencyFrames() const { return latency_.load(std::memory_order_relaxed); }
     // Keeps what is audible for the spectrum analysis while on; the tap exists from the first switch on.

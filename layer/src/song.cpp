@@ -18,8 +18,9 @@ constexpr std::size_t kStreamRingFrames = 196608;
 constexpr std::size_t kMaxMarks = 128;
 constexpr std::size_t kRefillFrames = 8192;
 constexpr std::size_t kChunkFrames = 2048;
-// A song counts as loaded once this much is decoded (or all of it): playback starts without a gap.
-constexpr std::size_t kPrefillFrames = 9600;
+// A song counts as loaded once this much (85 ms) is decoded, or all of it: playback starts without a gap,
+// and the decoder, many times faster than real time, stays ahead from there.
+constexpr std::size_t kPrefillFrames = 4096;
 constexpr auto kIdlePoll = std::chrono::milliseconds(20);
 
 } // namespace
@@ -57,6 +58,12 @@ void Song::setState(LoadState state) {
 LoadState Song::waitLoaded() {
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return state_.load() != LoadState::Loading; });
+    return state_.load();
+}
+
+LoadState Song::waitLoadedFor(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, limit, [this] { return state_.load() != LoadState::Loading; });
     return state_.load();
 }
 

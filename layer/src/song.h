@@ -5,6 +5,7 @@
 #include "frame_ring.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,8 @@ public:
     void start();
     LoadState loadState() const { return state_.load(std::memory_order_acquire); }
     LoadState waitLoaded();
+    // Waits at most `limit` for the load to settle; Loading when it has not.
+    LoadState waitLoadedFor(std::chrono::milliseconds limit);
     // Valid once loaded. The tags of an internet stream change while it plays: liveFacts() has the latest.
     const SongFacts& facts() const { return facts_; }
     SongFacts liveFacts() const;

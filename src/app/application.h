@@ -10,8 +10,8 @@
 #include "app/ports.h"
 #include "app/string_table.h"
 #include "config/settings.h"
-#include "playlist/formats/own_playlist_playback.h"
 #include "player/player.h"
+#include "playlist/formats/own_playlist_playback.h"
 #include "playlist/playlist.h"
 #include "radio/station_list.h"
 #include "refresh/auto_refresh_list.h"
@@ -21,6 +21,8 @@
 #include <cstdint>
 
 namespace tarnel {
+
+class GlobalKeyRegistration;
 
 enum class RunMode { Normal, RestoreRegistration, UninstallRegistration };
 
@@ -85,6 +87,8 @@ public:
     PlaybackRestoreHook playbackRestore;
     SoundSystem sound;
     Player player{*this};
+    // The keys taken from the desktop while another program has the focus; null where the session has none.
+    GlobalKeyRegistration* globalKeys = nullptr;
 };
 
 } // namespace tarnel

@@ -1,5 +1,6 @@
 #include "app/shutdown.h"
 
+#include "actions/global_key_registration.h"
 #include "app/player_state.h"
 #include "config/settings_file.h"
 #include "player/shutdown_fade.h"
@@ -24,6 +25,8 @@ void ShutDown(Application& app) {
         if (shell.settingsSaving)
             WriteSettingsFile(app, false, shell.spectrumAtStart);
         // Saved above as the user left them; from here on the keys go back to the desktop.
+        if (app.settings.GlobalPlayKeys && app.globalKeys != nullptr)
+            app.globalKeys->registerGlobalKeys(false);
         app.settings.GlobalPlayKeys = false;
 
         app.pump.pumpMessages();
@@ -65,8 +68,11 @@ void ShutDown(Application& app) {
 }
 
 void PlainQuit(Application& app) {
-    if (app.shell.busy)
+    if (app.shell.busy) {
+        // A quit during a long operation waits for the first tick after it.
+        app.player.tick.deferredQuit = [&app] { PlainQuit(app); };
         return;
+    }
     ShutDown(app);
 }
 

@@ -7,6 +7,7 @@
 #include "config/layer_settings.h"
 #include "config/settings_file.h"
 #include "player/player_tick.h"
+#include "player/sound_font_menu.h"
 #include "player/transport.h"
 #include "playlist/formats/playlist_loader.h"
 #include "playlist/formats/text_file.h"
@@ -261,6 +262,12 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     // Playlist and playback.
     LoadStartupPlaylist(app);
     DetermineDocumentsFolder(app.locations, env.locations);
+    if (app.player.hooks.quickMenus)
+        app.player.hooks.quickMenus();
+    RefreshSoundFontMenu(app);
+    // The volume and play-mode marks and tooltips show the settings from the first frame.
+    SetVolume(app, app.settings.Volume, true);
+    ApplyPlayMode(app);
     StartPlaybackAtStartup(app);
 
     if (app.ports.window.isMinimised() && shell.playerState != PlayerState::Playing)

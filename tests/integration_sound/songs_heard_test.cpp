@@ -28,6 +28,14 @@ constexpr double Ms(std::size_t frames) {
 }
 constexpr std::size_t kNone = std::string::npos;
 
+// The next song follows the last one within the time the program takes to start it. The sanitizers slow the
+// program down two to three times; the figure that counts is the plain build's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kLongestGapMs = 100;
+#else
+constexpr double kLongestGapMs = 50;
+#endif
+
 // The old song's level x ms into a crossfade of `lengthMs` that starts fading it after `delayMs`, and the
 // new song's level rising over `riseMs`: the raised cosine both ways.
 double FallingLevel(double ms, double delayMs, double lengthMs) {
@@ -210,7 +218,7 @@ TEST_F(SongsHeard, BetweenSongsContinuousModeLeavesNoGapAndMiniDiskModeTwoAndAHa
         double minimumMs;
         double maximumMs;
     };
-    for (const Case c : {Case{0, 0, 50}, Case{2, 2400, 2900}}) {
+    for (const Case c : {Case{0, 0, kLongestGapMs}, Case{2, 2400, 2900}}) {
         SCOPED_TRACE("EndSongMode " + std::to_string(c.mode));
         const std::vector<float> heard =
             playFolder({"EndSongMode=" + QString::number(c.mode)}, c.mode == 2 ? 10500 : 7500);
