@@ -5,8 +5,10 @@
 #include "config/action_table.h"
 #include "config/settings_file.h"
 #include "player/transport.h"
+#include "playlist/add_commands.h"
 #include "playlist/formats/own_playlist_writer.h"
 #include "playlist/formats/playlist_loader.h"
+#include "playlist/play_item.h"
 #include "playlist/playlist_reset.h"
 #include "playlist/random_pick.h"
 
@@ -209,6 +211,34 @@ void ShowPlayer(Application& app, int) {
         app.playlist.view().selectAndScroll(app.playlist.curItem, false);
 }
 
+// ---- adding items ----
+
+void AddFiles(Application& app, int) {
+    AddFilesCommand(app);
+}
+void AddFolder(Application& app, int) {
+    AddDirectoryCommand(app);
+}
+void CopyToEnd(Application& app, int) {
+    CopyToPlaylistEnd(app);
+}
+void Crop(Application& app, int) {
+    CropPlaylist(app);
+}
+void InvertSelection(Application& app, int) {
+    InvertPlaylistSelection(app);
+}
+
+// Play item (skip song), (end song), next: slots 35..37 and 144..146; 143 the double-click way.
+void PlaySelectedItem(Application& app, int slot) {
+    if (slot == 143) {
+        PlayDefaultItem(app);
+        return;
+    }
+    const int mode = slot >= kFirstGlobalAction ? slot - 144 : slot - 35;
+    PlayItem(app, static_cast<PlayItemMode>(mode));
+}
+
 void AbortReading(Application& app, int) {
     app.playlist.abortReading = true;
 }
@@ -223,8 +253,8 @@ constexpr ActionOperation Gap(const char* waitsFor) {
 // Slot -> operation. Local and global twins share one entry each.
 constexpr std::array<ActionOperation, kActionCount> kOperations = {{
     /*0*/ {},
-    /*1 FileAddFile*/ Gap("the add-files dialog (adding items)"),
-    /*2 FileAddDir*/ Gap("the add-directory dialog (adding items)"),
+    /*1 FileAddFile*/ Op(AddFiles),
+    /*2 FileAddDir*/ Op(AddFolder),
     /*3 FileAddPL*/ Gap("the add-playlist dialog (adding items)"),
     /*4 FileRefreshDrv*/ Gap("drive detection and refresh"),
     /*5 FileNewPL*/ Op(NewPlaylistCommand),
@@ -257,19 +287,19 @@ constexpr std::array<ActionOperation, kActionCount> kOperations = {{
     /*32 PlayCurDelete*/ Gap("deleting files (removing items)"),
     /*33 PlayCurExplorer*/ Gap("showing a file in the file manager"),
     /*34*/ {},
-    /*35 PLstSkipToSong*/ Gap("playing the selected item (playlist view)"),
-    /*36 PLstEndToSong*/ Gap("playing the selected item (playlist view)"),
-    /*37 PLstPlayNext*/ Gap("queueing the selected item (playlist view)"),
+    /*35 PLstSkipToSong*/ Op(PlaySelectedItem),
+    /*36 PLstEndToSong*/ Op(PlaySelectedItem),
+    /*37 PLstPlayNext*/ Op(PlaySelectedItem),
     /*38 PLstFindCur*/ Gap("selecting the current / next song (searching)"),
     /*39 PLstSelRandom*/ Op(SelectRandomSong),
     /*40 PLstFindDialog*/ Gap("the find dialog (searching)"),
     /*41 PLstFindNextMatch*/ Gap("find next (searching)"),
     /*42 PLstFindQuick*/ Gap("quick find (searching)"),
-    /*43 PLstInvertSelection*/ Gap("inverting the selection (playlist view)"),
+    /*43 PLstInvertSelection*/ Op(InvertSelection),
     /*44 PLstRemoveSongs*/ Gap("removing songs (removing items)"),
     /*45 PLstRemove*/ Gap("removing items"),
-    /*46 PLstCopyToEnd*/ Gap("copying to the playlist end (adding items)"),
-    /*47 PLstCrop*/ Gap("cropping (adding items)"),
+    /*46 PLstCopyToEnd*/ Op(CopyToEnd),
+    /*47 PLstCrop*/ Op(Crop),
     /*48 PLstDelete*/ Gap("deleting files (removing items)"),
     /*49 PLstExplorer*/ Gap("showing a file in the file manager"),
     /*50*/ {},
@@ -365,10 +395,10 @@ constexpr std::array<ActionOperation, kActionCount> kOperations = {{
     /*140 GlobVol80*/ Op(VolumePercent),
     /*141 GlobVol90*/ Op(VolumePercent),
     /*142 GlobVol100*/ Op(VolumePercent),
-    /*143 GlobPLstDefToSong*/ Gap("playing the selected item by the double-click action (playlist view)"),
-    /*144 GlobPLstSkipToSong*/ Gap("playing the selected item (playlist view)"),
-    /*145 GlobPLstEndToSong*/ Gap("playing the selected item (playlist view)"),
-    /*146 GlobPLstPlayNext*/ Gap("queueing the selected item (playlist view)"),
+    /*143 GlobPLstDefToSong*/ Op(PlaySelectedItem),
+    /*144 GlobPLstSkipToSong*/ Op(PlaySelectedItem),
+    /*145 GlobPLstEndToSong*/ Op(PlaySelectedItem),
+    /*146 GlobPLstPlayNext*/ Op(PlaySelectedItem),
     /*147 GlobPLstSelPrev*/ Op(MoveSelection),
     /*148 GlobPLstSelNext*/ Op(MoveSelection),
     /*149 GlobPLstPageUp*/ Gap("paging the playlist view"),

@@ -3,17 +3,24 @@
 #include "app/application.h"
 #include "app/menu_volume.h"
 #include "ui/bottom_panel.h"
+#include "ui/history_view.h"
 #include "ui/plain_panel.h"
+#include "ui/playlist_view.h"
 #include "ui/splitter_bar.h"
 #include "ui/welcome_panel.h"
 #include "ui/window_placement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
 #include <QScreen>
 #include <QStyle>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
@@ -83,17 +90,38 @@ MainWindow::MainWindow(Application& app, MainWindowHooks hooks) : m_app(app), m_
     m_splitterHrz = new SplitterBar(QStringLiteral("splitterHrz"), Qt::Vertical, false, m_view0);
     m_movingVrt = new SplitterBar(QStringLiteral("splitterVrtMoving"), Qt::Horizontal, true, m_view0);
     m_movingHrz = new SplitterBar(QStringLiteral("splitterHrzMoving"), Qt::Vertical, true, m_view0);
-    m_playlist = new PlainPanel(QStringLiteral("playlist"), m_view0);
-    m_playlist->setFocusPolicy(Qt::StrongFocus);
+    PlaylistView::Hooks listHooks;
+    listHooks.runAction = [this](int slot) { runAction(slot); };
+    listHooks.contextMenu = [this](QPoint pos) { popupPlaylistMenu(pos); };
+    listHooks.showProgress = [this](bool on) {
+        m_progress->setValue(0);
+        m_progress->setVisible(on);
+        Relayout();
+    };
+    listHooks.progress = [this](int value) { m_progress->setValue(value); };
+    m_playlist = new PlaylistView(app, m_fonts, std::move(listHooks), m_view0);
     m_dirList = new PlainPanel(QStringLiteral("directoryList"), m_view0);
     m_dirList->setFocusPolicy(Qt::StrongFocus);
-    m_previous = new PlainPanel(QStringLiteral("previousSongs"), m_client);
-    m_previous->setFocusPolicy(Qt::StrongFocus);
+    m_previous = new HistoryView(
+        app, [this] { setPreviousSongsVisible(false); }, m_client);
     m_previous->hide();
     m_artwork = new QWidget(m_view0);
     m_artwork->setObjectName(QStringLiteral("artwork"));
     m_artwork->hide();
     m_dirHeader = new PlainPanel(QStringLiteral("directoryHeader"), m_view0);
+    m_progress = new QProgressBar(m_view0);
+    m_progress->setObjectName(QStringLiteral("readingProgress"));
+    m_progress->setRange(0, 65535);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+
+    // The lists show the playlist and the history from here on, including what they hold already.
+    app.playlist.connect(static_cast<PlaylistViewPort*>(m_playlist));
+    app.playlist.connect(static_cast<PreviousSongsViewPort*>(m_previous));
+    if (app.playlist.count() > 0)
+        m_playlist->rowsAppended(0, app.playlist.count());
+    m_pendingDrop = std::make_shared<std::optional<DroppedFiles>>();
+    setAcceptDrops(true);
 
     const int alignment = app.settings.DirectoryListAlignment;
     m_dirPosition = alignment >= 0 && alignment <= 2 ? alignment : 0;
@@ -105,6 +133,8 @@ MainWindow::MainWindow(Application& app, MainWindowHooks hooks) : m_app(app), m_
 
 MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
+    m_app.playlist.connect(static_cast<PlaylistViewPort*>(nullptr));
+    m_app.playlist.connect(static_cast<PreviousSongsViewPort*>(nullptr));
 }
 
 void MainWindow::ComputeFonts() {
@@ -187,11 +217,16 @@ void MainWindow::setDirectoryListPosition(int position) {
 }
 
 void MainWindow::setPreviousSongsVisible(bool on) {
+    if (on == !m_previous->isHidden())
+        return;
     m_previous->setVisible(on);
     Relayout();
     if (on) {
         m_previous->raise();
+        m_previous->selectNewest();
         m_previous->setFocus();
+    } else if (m_view == 0) {
+        m_playlist->setFocus();
     }
 }
 
@@ -214,7 +249,7 @@ void MainWindow::Relayout(bool) {
     m_bottom->layoutElements(withInfo);
     const int avail = std::max(0, h - bottomHeight);
 
-    if (m_previous->isVisible())
+    if (!m_previous->isHidden())
         m_previous->setGeometry(0, avail / 3, w, avail - avail / 3);
 
     if (m_viewWidget != nullptr)
@@ -265,6 +300,12 @@ void MainWindow::Relayout(bool) {
         break;
     }
     }
+    if (!m_progress->isHidden()) {
+        const QRect list = m_playlist->geometry();
+        const int h = std::min(list.height(), m_fonts.rowHeight);
+        m_progress->setGeometry(list.left(), list.bottom() + 1 - h, list.width(), h);
+        m_progress->raise();
+    }
 }
 
 void MainWindow::PlaceWindow() {
@@ -293,6 +334,71 @@ void MainWindow::TrackWindowRect() {
     if (!isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) != 0)
         return;
     m_app.settings.PlayerWindowPos = frameGeometry();
+}
+
+void MainWindow::popupPlaylistMenu(QPoint globalPos) {
+    if (m_app.shell.busy)
+        return;
+    if (QMenu* menu = m_menus->slot(5))
+        menu->exec(globalPos);
+}
+
+int MainWindow::askDropCommand() {
+    QMenu* menu = m_menus->slot(1);
+    if (menu == nullptr)
+        return 0;
+    const QAction* chosen = menu->exec(QCursor::pos());
+    const int id = chosen != nullptr ? chosen->data().toInt() : 0;
+    return id >= kDropInsertOnly && id <= kDropPlayNext ? id : 0;
+}
+
+namespace {
+
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList names;
+    if (data == nullptr || !data->hasUrls())
+        return names;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            names.append(url.toLocalFile());
+    return names;
+}
+
+} // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (m_app.shell.acceptDrops && !m_app.shell.kiosk && !LocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (m_app.shell.acceptDrops && !m_app.shell.kiosk)
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    if (!m_app.shell.acceptDrops || m_app.shell.kiosk)
+        return;
+    DroppedFiles drop;
+    drop.names = LocalFiles(event->mimeData());
+    if (drop.names.isEmpty())
+        return;
+    drop.askCommand = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
+    event->acceptProposedAction();
+    // The drop is finished with the sender at once and handled from the main loop; a drop that still
+    // waits is replaced.
+    const bool posted = m_pendingDrop->has_value();
+    *m_pendingDrop = std::move(drop);
+    if (posted)
+        return;
+    Application& app = m_app;
+    app.pump.postWork([&app, pending = m_pendingDrop] {
+        if (!pending->has_value())
+            return;
+        const DroppedFiles waiting = std::move(**pending);
+        pending->reset();
+        ProcessDroppedFiles(app, waiting);
+    });
 }
 
 void MainWindow::setStatusText(const QString& text) {

@@ -1,17 +1,23 @@
 #pragma once
 
 #include "app/wheel_volume.h"
+#include "playlist/dropped_files.h"
 #include "ui/menu_set.h"
 #include "ui/ui_fonts.h"
 
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
+
+class QProgressBar;
 
 namespace tarnel {
 
 class Application;
 class BottomPanel;
+class HistoryView;
+class PlaylistView;
 class PlainPanel;
 class SplitterBar;
 
@@ -45,6 +51,10 @@ public:
 
     MenuSet& menus() { return *m_menus; }
     BottomPanel& bottomPanel() { return *m_bottom; }
+    PlaylistView& playlistView() { return *m_playlist; }
+    HistoryView& historyView() { return *m_previous; }
+    // The drop menu at the pointer: the chosen command 1900..1904, 0 for none.
+    int askDropCommand();
     const UiFonts& fonts() const { return m_fonts; }
 
     void SetView(int view);
@@ -75,6 +85,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void menuCommand(int code);
@@ -82,6 +95,7 @@ private:
     bool runAction(int slot);
     void runWelcomeRow(int row);
     void wheelVolume(int delta);
+    void popupPlaylistMenu(QPoint globalPos);
 
     Application& m_app;
     MainWindowHooks m_hooks;
@@ -92,12 +106,13 @@ private:
     QWidget* m_view0 = nullptr;
     PlainPanel* m_dirHeader = nullptr;
     QWidget* m_dirList = nullptr;
-    QWidget* m_playlist = nullptr;
+    PlaylistView* m_playlist = nullptr;
+    QProgressBar* m_progress = nullptr;
     SplitterBar* m_splitterVrt = nullptr; // under the list docked on top
     SplitterBar* m_splitterHrz = nullptr; // right of the list docked on the left
     SplitterBar* m_movingVrt = nullptr;
     SplitterBar* m_movingHrz = nullptr;
-    QWidget* m_previous = nullptr;
+    HistoryView* m_previous = nullptr;
     QWidget* m_artwork = nullptr;
     QWidget* m_viewWidget = nullptr; // views 1..4
     int m_view = 0;
@@ -105,6 +120,8 @@ private:
     bool m_dropDownOpen = false;
     WheelVolume m_wheel;
     int m_handlerDepth = 0;
+    // A drop waits here for the main loop; a newer drop replaces it.
+    std::shared_ptr<std::optional<DroppedFiles>> m_pendingDrop;
 };
 
 } // namespace tarnel

@@ -1,5 +1,6 @@
 #include "ui/ui_shell.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace tarnel {
@@ -136,6 +137,32 @@ int UiShell::messageBox(const QString& caption, const QString& text, MessageIcon
     default:
         return kAnswerCancel;
     }
+}
+
+QStringList UiShell::openFiles(const QString& title, const QString& startFolder,
+                               const std::vector<FileFilter>& filters) {
+    QFileDialog dialog(m_window.get(), title, startFolder);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    QStringList nameFilters;
+    for (const FileFilter& f : filters)
+        nameFilters.append(f.text + QLatin1String(" (") + f.patterns.join(QLatin1Char(' ')) +
+                           QLatin1Char(')'));
+    dialog.setNameFilters(nameFilters);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString UiShell::chooseFolder(const QString& title, const QString& startFolder) {
+    return QFileDialog::getExistingDirectory(m_window.get(), title, startFolder,
+                                             QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+}
+
+int UiShell::askDropCommand() {
+    return m_window ? m_window->askDropCommand() : 0;
 }
 
 } // namespace tarnel

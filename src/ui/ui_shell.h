@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ports.h"
+#include "playlist/add_ports.h"
 #include "ui/main_window.h"
 
 #include <functional>
@@ -9,7 +10,7 @@
 namespace tarnel {
 
 // The widgets side of the core's ports: owns the main window and shows what the core reports.
-class UiShell final : public WindowPort, public DisplayPort, public DialogPort {
+class UiShell final : public WindowPort, public DisplayPort, public DialogPort, public AddDialogPort {
 public:
     explicit UiShell(MainWindowHooks hooks);
     ~UiShell() override;
@@ -34,6 +35,12 @@ public:
     // DialogPort
     int messageBox(const QString& caption, const QString& text, MessageIcon icon,
                    MessageButtons buttons) override;
+
+    // AddDialogPort
+    QStringList openFiles(const QString& title, const QString& startFolder,
+                          const std::vector<FileFilter>& filters) override;
+    QString chooseFolder(const QString& title, const QString& startFolder) override;
+    int askDropCommand() override;
 
     MainWindow* mainWindow() const { return m_window.get(); }
 

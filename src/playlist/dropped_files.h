@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QStringList>
+
+namespace tarnel {
+
+class Application;
+
+// Files and folders dropped onto the player, kept until the main loop gets to them.
+struct DroppedFiles {
+    QStringList names;
+    // Shift was held at the drop: the drop menu asks what to do with the new songs.
+    bool askCommand = false;
+};
+
+// What happens to the first new song of a drop (the drop menu's items).
+inline constexpr int kDropInsertOnly = 1900;
+inline constexpr int kDropMark = 1901;
+inline constexpr int kDropPlay = 1902;
+inline constexpr int kDropEndSongAndPlay = 1903;
+inline constexpr int kDropPlayNext = 1904;
+
+// Handles a drop: one preset, timer or playlist file is opened as such (a playlist replaces the playlist,
+// after the current one was saved as the default playlist); otherwise the music files and folders among
+// the names are added and the first new song is marked, played or queued as asked. Ignored while busy or
+// during an automatic reading.
+void ProcessDroppedFiles(Application& app, const DroppedFiles& drop);
+
+// The paths a drag out of the playlist carries: the selected rows' files and folders, none inside another
+// (with songsOnly, the selected songs alone). Empty when dragging is not allowed now.
+QStringList CollectDragPaths(Application& app, bool songsOnly);
+
+} // namespace tarnel

@@ -1,0 +1,489 @@
+#include "actions/execute_action.h"
+#include "app/application.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
+#include "playlist/add_ports.h"
+#include "playlist/dropped_files.h"
+#include "support/fake_layer.h"
+#include "support/fakes.h"
+#include "ui/history_view.h"
+#include "ui/main_window.h"
+#include "ui/playlist_view.h"
+#include "ui/ui_shell.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace tarnel {
+namespace {
+
+// Message boxes, the file and folder requesters and the drop menu, answered from a script.
+class ScriptedAddDialogs final : public DialogPort, public AddDialogPort {
+public:
+    int messageBox(const QString& caption, const QString& text, MessageIcon, MessageButtons) override {
+        messages.append(caption + ": " + text);
+        return kAnswerOk;
+    }
+    QStringList openFiles(const QString& title, const QString& startFolder,
+                          const std::vector<FileFilter>& offered) override {
+        titles.append(title);
+        startFolders.append(startFolder);
+        filters = offered;
+        return files;
+    }
+    QString chooseFolder(const QString& title, const QString& startFolder) override {
+        titles.append(title);
+        startFolders.append(startFolder);
+        return folder;
+    }
+    int askDropCommand() override {
+        ++dropQuestions;
+        return dropCommand;
+    }
+
+    QStringList messages;
+    QStringList titles;
+    QStringList startFolders;
+    std::vector<FileFilter> filters;
+    QStringList files;
+    QString folder;
+    int dropCommand = 0;
+    int dropQuestions = 0;
+};
+
+// The real window after a start-up on the scripted engine, with the real action dispatcher.
+class PlaylistRun {
+public:
+    PlaylistRun() {
+        hooks.executeAction = [this](int slot, bool user) {
+            ExecuteAction(*app, slot, user);
+            return true;
+        };
+        hooks.setVolume = [this](int v) { app->settings.Volume = v; };
+        ui = std::make_unique<UiShell>(hooks);
+        app = std::make_unique<Application>(fake.clock, fake.pump, Ports{*ui, *ui, dialogs}, fake.sink());
+        ui->attach(*app);
+        StartupEnvironment env;
+        env.locations.programPath = tmp.path() + "/tarnel";
+        env.locations.configHome = tmp.path() + "/config";
+        env.physicalMemory = 1ull << 30;
+        env.uiLanguages = {"en-US"};
+        app->sound.loader = layer.loader();
+        app->sound.dialogs = &soundDialogs;
+        started = RunStartup(*app, env) == StartupResult::RunMessageLoop;
+        if (started) {
+            window().resize(700, 600);
+            window().show();
+            app->settings.Sorting = true;
+            app->settings.IgnoreUnderscored = true;
+            app->settings.AutoPlay = false;
+            app->settings.UsedFileTypes = "|mp3|ogg|flac|wav|";
+        }
+    }
+    ~PlaylistRun() {
+        if (app)
+            ShutDown(*app);
+    }
+    MainWindow& window() { return *ui->mainWindow(); }
+    PlaylistView& view() { return window().playlistView(); }
+    Playlist& pl() { return app->playlist; }
+    void run(int slot) { ExecuteAction(*app, slot, true); }
+
+    // An empty file (the scripted engine plays any path), with its folders.
+    QString touch(const QString& relative) {
+        const QString path = tmp.path() + "/" + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return path;
+    }
+    QString folder(const QString& relative) {
+        const QString path = tmp.path() + "/" + relative;
+        QDir().mkpath(path);
+        return path;
+    }
+
+    // Each row as "depth:title", folder rows marked with a slash.
+    std::vector<std::string> rows() {
+        std::vector<std::string> out;
+        for (int r = 0; r < pl().count(); ++r)
+            out.push_back((QString::number(pl().rows.depth(r)) + ":" + (pl().rows.isNode(r) ? "/" : "") +
+                           pl().rows.title(r))
+                              .toStdString());
+        return out;
+    }
+
+    QTemporaryDir tmp;
+    test::FakeShell fake;
+    test::FakeLayer layer;
+    test::ScriptedSoundDialogs soundDialogs;
+    ScriptedAddDialogs dialogs;
+    MainWindowHooks hooks;
+    std::unique_ptr<UiShell> ui;
+    std::unique_ptr<Application> app;
+    bool started = false;
+};
+
+std::vector<std::string> Rows(const QStringList& rows) {
+    std::vector<std::string> out;
+    for (const QString& r : rows)
+        out.push_back(r.toStdString());
+    return out;
+}
+
+void Key(QWidget* target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(target, &release);
+}
+
+void DoubleClick(PlaylistView& view, int row) {
+    const QPoint pos = view.rowRect(row).topLeft() + QPoint(view.textX(row) + 2, 2);
+    QMouseEvent press(QEvent::MouseButtonPress, pos, view.viewport()->mapToGlobal(pos), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, view.viewport()->mapToGlobal(pos), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &release);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, pos, view.viewport()->mapToGlobal(pos), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &dbl);
+}
+
+// A small music folder: two songs, two sorted subfolders (one given out of order), a hidden and an
+// underscored folder, an empty folder and a text file.
+QString MusicTree(PlaylistRun& run) {
+    run.touch("Music/b.mp3");
+    run.touch("Music/A.ogg");
+    run.touch("Music/notes.txt");
+    run.touch("Music/Zed/z1.flac");
+    run.touch("Music/Beta/deep/d.mp3");
+    run.touch("Music/Beta/b1.mp3");
+    run.touch("Music/_old/o.mp3");
+    run.touch("Music/.hidden/h.mp3");
+    run.folder("Music/Empty/Inner");
+    return run.tmp.path() + "/Music";
+}
+
+TEST(PlaylistView, AddDirectoryShowsTheSortedTreeAtItsDepths) {
+    PlaylistRun run;
+    ASSERT_TRUE(run.started);
+    const QString music = MusicTree(run);
+    run.dialogs.folder = music + "/";
+    run.run(2);
+
+    EXPECT_EQ(run.rows(), Rows({"0:/" + music, "1:A.ogg", "1:b.mp3", "1:/Beta", "2:b1.mp3", "2:/deep",
+                                "3:d.mp3", "1:/Zed", "2:z1.flac"}));
+    EXPECT_EQ(run.dialogs.titles, QStringList{"Add directory"});
+    PlaylistView& view = run.view();
+    ASSERT_EQ(view.rowCount(), run.pl().count());
+    EXPECT_EQ(view.itemData(6), 6);
+    // The folder row "deep" (depth 2) has its icon two indents in and its title one further.
+    EXPECT_EQ(view.iconX(5), view.margin() + 2 * view.indent());
+    EXPECT_EQ(view.textX(5), view.margin() + 3 * view.indent());
+    EXPECT_GT(view.horizontalExtent(), view.textX(6));
+    EXPECT_FALSE(run.app->shell.busy);
+    EXPECT_FALSE(run.app->autoRefresh.reading);
+
+    // The next request starts in that folder; a cancelled one adds nothing.
+    run.dialogs.folder.clear();
+    run.run(2);
+    EXPECT_EQ(run.dialogs.startFolders.back(), music);
+    EXPECT_EQ(run.pl().count(), 9);
+}
+
+TEST(PlaylistView, AddCommandsAreRefusedWhileBusyReadingOrNearlyFull) {
+    PlaylistRun run;
+    ASSERT_TRUE(run.started);
+    const QString music = MusicTree(run);
+    run.dialogs.folder = music;
+    run.dialogs.files = {run.tmp.path() + "/Music/b.mp3"};
+
+    run.app->shell.busy = true;
+    run.run(1);
+    run.run(2);
+    run.app->shell.busy = false;
+    run.app->autoRefresh.reading = true;
+    run.run(1);
+    run.run(2);
+    run.app->autoRefresh.reading = false;
+    EXPECT_TRUE(run.dialogs.titles.isEmpty());
+
+    // Capacity 10: the first folder fills nine rows, and at C - 1 the commands stay quiet.
+    run.pl().setCapacity(10, 1);
+    run.run(2);
+    ASSERT_EQ(run.pl().count(), 9);
+    run.dialogs.titles.clear();
+    run.run(1);
+    run.run(2);
+    EXPECT_TRUE(run.dialogs.titles.isEmpty());
+    EXPECT_EQ(run.pl().count(), 9);
+}
+
+TEST(PlaylistView, AddFilesPutsTheChosenSongsUnderTheirFolderAndSelectsIt) {
+    PlaylistRun run;
+    ASSERT_TRUE(run.started);
+    run.touch("Other/x.mp3");
+    run.run(2); // nothing chosen: nothing added
+    const QString folder = run.tmp.path() + "/Picked";
+    run.dialogs.files = {run.touch("Picked/zz.mp3"), run.touch("Picked/readme.txt"),
+                         run.touch("Picked/Aa.wav")};
+    run.run(1);
+
+    EXPECT_EQ(run.rows(), Rows({"0:/" + folder, "1:Aa.wav", "1:zz.mp3"}));
+    EXPECT_EQ(run.dialogs.titles.back(), "Add file(s)");
+    ASSERT_EQ(run.dialogs.filters.size(), 2u);
+    EXPECT_TRUE(run.dialogs.filters[0].text.startsWith("All enabled files (mp3/"))
+        << run.dialogs.filters[0].text.toStdString();
+    EXPECT_TRUE(run.dialogs.filters[1].text.startsWith("All supported files (mp3/"));
+    EXPECT_TRUE(run.dialogs.filters[1].patterns.contains("*.flac"));
+    EXPECT_EQ(run.view().caretIndex(), 0);
+    EXPECT_EQ(run.view().selectedRows(), std::vector<int>{0});
+    EXPECT_EQ(run.pl().lastAddFilesFolder, folder);
+
+    // Only unsupported files: the folder row goes again.
+    run.dialogs.files = {run.touch("Picked/readme.txt")};
+    run.run(1);
+    EXPECT_EQ(run.pl().count(), 3);
+    EXPECT_EQ(run.view().rowCount(), 3);
+}
+
+TEST(PlaylistView, DroppingOnePlaylistReplacesThePlaylistAndWithASongAddsOnlyTheSong) {
+    PlaylistRun run;
+    ASSERT_TRUE(run.started);
+    const QString music = MusicTree(run);
+    const QString listed = run.touch("Listed/one.mp3");
+    const QString m3u = run.tmp.path() + "/list.m3u";
+    {
+        QFile f(m3u);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QString("#EXTM3U\n" + listed + "\n").toUtf8());
+    }
+    run.dialogs.folder = music;
+    run.run(2);
+    ASSERT_EQ(run.pl().count(), 9);
+
+    // Through the window: the drop waits for the main loop.
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(m3u)});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&run.window(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&run.window(), &drop);
+    EXPECT_EQ(run.pl().count(), 9);
+    run.fake.pump.runAll();
+    delete data;
+    EXPECT_EQ(run.rows(), Rows({"0:/" + run.tmp.path() + "/Listed", "1:one.mp3"}));
+    EXPECT_EQ(run.view().rowCount(), 2);
+    // The playlist it replaced was kept as the default playlist.
+    EXPECT_TRUE(QFileInfo::exists(run.app->locations.defaultPlaylist()));
+
+    const QString song = run.touch("Loose/new.mp3");
+    ProcessDroppedFiles(*run.app, {{m3u, song}, false});
+    EXPECT_EQ(run.rows(), Rows({"0:/" + run.tmp.path() + "/Listed", "1:one.mp3",
+                                "0:/" + run.tmp.path() + "/Loose", "1:new.mp3"}));
+    // Without Shift the new song is marked.
+    EXPECT_EQ(run.view().selectedRows(), std::vector<int>{3});
+}
+
+TEST(PlaylistView, TheShiftDropMenuDecidesWhatHappensToTheFirstNewSong) {
+    PlaylistRun run;
+    ASSERT_TRUE(run.started);
+    const QString first = run.touch("Start/first.mp3");
+    run.dialogs.files = {first};
+    run.run(1);
+    run.view().SelectRow(1, false, false);
+    run.run(17); // play
+    ASSERT_EQ(run.app->playlist.currentSongPath, first);
+
+    struct Case {
+        int command;
+        bool added;
+        bool marked;
+        bool queued;
+        bool playsNew;
+    };
+    int n = 0;
+    for (const Case& c : {Case{0, false, false, false, false}, Case{1900, true, false, false, false},
+                          Case{1901, true, true, false, false}, Case{1904, true, true, true, false},
+                          Case{1902, true, true, false, true}, Case{1903, true, true, false, true}}) {
+        SCOPED_TRACE(c.command);
+        // Back to the first song playing (which drops a queued song), nothing selected.
+        run.view().SelectRow(1, false, false);
+        run.run(35);
+        run.view().clearSelection();
+        ASSERT_EQ(run.pl().currentSongPath, first);
+        ASSERT_FALSE(run.pl().next.queued());
+        run.fake.clock.advance(1000);
+
+        const QString song = run.touch(QString("Drop%1/song.mp3").arg(n++));
+        const int before = run.pl().count();
+        run.dialogs.dropCommand = c.command;
+        const int questions = run.dialogs.dropQuestions;
+        ProcessDroppedFiles(*run.app, {{song}, true});
+        EXPECT_EQ(run.dialogs.dropQuestions, questions + 1);
+        EXPECT_EQ(run.pl().count(), c.added ? before + 2 : before);
+        if (!c.added)
+            continue;
+        const int row = before + 1;
+        EXPECT_EQ(run.view().selectedRows() == std::vector<int>{row}, c.marked);
+        EXPECT_EQ(run.pl().next.queued() && run.pl().next.path == song, c.queued);
+        EXPECT_EQ(run.pl().currentSongPath == song, c.playsNew);
+        EXPECT_EQ(run.pl().curItem == row, c.playsNew);
+    }
+}
+
+TEST(PlaylistView, CropKeepsOnlyTheSelectedSongsGroupedAnewAndCopyAddsThemAtTheEnd) {
+    PlaylistRun run;
+    ASSERT_TRUE(run.started);
+    const QString music = MusicTree(run);
+    run.dialogs.folder = music;
+    run.run(2);
+    // Rows: 0 Music, 1 A.ogg, 2 b.mp3, 3 Beta, 4 b1.mp3, 5 deep, 6 d.mp3, 7 Zed, 8 z1.flac
+    PlaylistView& view = run.view();
+    view.setSel(3, true); // a folder row: not copied
+    view.setSel(6, true);
+    view.setSel(8, true);
+    run.run(46);
+    const std::vector<std::string> copied = run.rows();
+    EXPECT_EQ(std::vector<std::string>(copied.begin() + 9, copied.end()),
+              Rows({"0:/" + music, "1:/Beta", "2:/deep", "3:d.mp3", "1:/Zed", "2:z1.flac"}));
+    EXPECT_EQ(view.rowCount(), 15);
+
+    view.clearSelection();
+    view.setSel(2, true);
+    view.setSel(8, true);
+    run.run(47);
+    EXPECT_EQ(run.rows(), Rows({"0:/" + music, "1:b.mp3", "1:/Zed", "2:z1.flac"}));
+    EXPECT_EQ(view.rowCount(), 4);
+
+    // Invert flips every row.
+    view.clearSelection();
+    view.setSel(1, true);
+    run.run(43);
+    EXPECT_EQ(view.selectedRows(), (std::vector<int>{0, 2, 3}));
+}
+
+TEST(PlaylistView, KeysSelectWithShiftAndCtrlAndMoveBetweenFolders) {
+    PlaylistRun run;
+    ASSERT_TRUE(run.started);
+    const QString music = MusicTree(run);
+    run.dialogs.folder = music;
+    run.run(2);
+    PlaylistView& view = run.view();
+    view.setFocus();
+    view.SelectRow(1, false, false);
+
+    Key(&view, Qt::Key_Down, Qt::ShiftModifier);
+    Key(&view, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(view.selectedRows(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(view.anchor(), 1);
+    // Ctrl moves only the caret; Ctrl+Space adds its row; Shift then spans from the anchor again.
+    Key(&view, Qt::Key_Down, Qt::ControlModifier);
+    Key(&view, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(view.caretIndex(), 5);
+    EXPECT_EQ(view.selectedRows(), (std::vector<int>{1, 2, 3}));
+    Key(&view, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(view.selectedRows(), (std::vector<int>{1, 2, 3, 5}));
+    Key(&view, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(view.selectedRows(), (std::vector<int>{5, 6, 7, 8}));
+    Key(&view, Qt::Key_Home);
+    EXPECT_EQ(view.selectedRows(), std::vector<int>{0});
+
+    // A movement key ends the delete key's wait.
+    run.pl().deleteLock.request(run.fake.clock.steadyMs(), 1725);
+    Key(&view, Qt::Key_Down);
+    EXPECT_FALSE(run.pl().deleteLock.locked(run.fake.clock.steadyMs()));
+
+    // Backspace: one folder up; Tab: the next folder with songs; Ctrl+Tab stays on the level.
+    view.SelectRow(6, false, false); // d.mp3 in deep (depth 2)
+    Key(&view, Qt::Key_Backspace);
+    EXPECT_EQ(view.caretIndex(), 3); // Beta
+    Key(&view, Qt::Key_Backspace);
+    EXPECT_EQ(view.caretIndex(), 0);
+    Key(&view, Qt::Key_Tab);
+    EXPECT_EQ(view.caretIndex(), 3);
+    Key(&view, Qt::Key_Tab);
+    EXPECT_EQ(view.caretIndex(), 5);
+    Key(&view, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(view.caretIndex(), 3);
+    Key(&view, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(view.caretIndex(), 7); // Zed, past deep one level down
+    Key(&view, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(view.caretIndex(), 7); // nothing further on that level
+    EXPECT_EQ(view.selectedRows(), std::vector<int>{7});
+}
+
+TEST(PlaylistView, DoubleClickPlaysTheRowAsPlaylistDoubleClickSays) {
+    PlaylistRun run;
+    ASSERT_TRUE(run.started);
+    const QString a = run.touch("Songs/a.mp3");
+    const QString b = run.touch("Songs/b.mp3");
+    run.touch("Songs/c.mp3");
+    run.dialogs.folder = run.tmp.path() + "/Songs";
+    run.run(2);
+    PlaylistView& view = run.view();
+
+    struct Case {
+        int setting;
+        bool playsB;
+        bool queuesB;
+    };
+    for (const Case& c : {Case{0, true, false}, Case{1, true, false}, Case{2, false, true}}) {
+        SCOPED_TRACE(c.setting);
+        run.app->settings.PlaylistDoubleClick = c.setting;
+        run.view().SelectRow(1, false, false);
+        run.run(35); // plays a, and drops a queued song
+        ASSERT_EQ(run.pl().currentSongPath, a);
+        run.fake.clock.advance(1000);
+        DoubleClick(view, 2);
+        EXPECT_EQ(run.pl().currentSongPath == b, c.playsB);
+        EXPECT_EQ(run.pl().next.queued() && run.pl().next.path == b, c.queuesB);
+        run.fake.clock.advance(1000);
+    }
+    // Within 200 ms a second double click is not taken.
+    run.app->settings.PlaylistDoubleClick = 0;
+    DoubleClick(view, 3);
+    ASSERT_TRUE(run.pl().currentSongPath.endsWith("c.mp3"));
+    run.fake.clock.advance(100);
+    DoubleClick(view, 1);
+    EXPECT_TRUE(run.pl().currentSongPath.endsWith("c.mp3"));
+}
+
+TEST(PlaylistView, HistoryListShowsPlayedSongsAndActivatesThem) {
+    PlaylistRun run;
+    ASSERT_TRUE(run.started);
+    run.touch("Songs/a.mp3");
+    const QString b = run.touch("Songs/b.mp3");
+    run.dialogs.folder = run.tmp.path() + "/Songs";
+    run.run(2);
+    run.view().SelectRow(1, false, false);
+    run.run(35);
+    run.view().SelectRow(2, false, false);
+    run.run(35);
+    HistoryView& history = run.window().historyView();
+    ASSERT_EQ(history.count(), 2);
+    EXPECT_GT(history.horizontalExtent(), history.timeColumnWidth());
+
+    run.window().setPreviousSongsVisible(true);
+    EXPECT_FALSE(history.isHidden());
+    EXPECT_EQ(history.caretIndex(), 1);
+    run.view().SelectRow(1, false, false);
+    Key(&history, Qt::Key_Enter);
+    EXPECT_TRUE(history.isHidden());
+    EXPECT_EQ(run.view().selectedRows(), std::vector<int>{2});
+    EXPECT_EQ(run.pl().rows.path(2), b);
+}
+
+} // namespace
+} // namespace tarnel
