@@ -3,6 +3,7 @@
 #include "shell/global_hot_keys.h"
 #include "shell/x11_keyboard.h"
 #include "support/fakes.h"
+#include "support/private_x_server.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -15,51 +16,9 @@
 
 using namespace tarnel;
 using tarnel::test::FakeShell;
+using tarnel::test::PrivateXServer;
 
 namespace {
-
-// A private X server for the whole test program, so the keys taken here never reach a real desktop.
-class PrivateXServer {
-public:
-    PrivateXServer() {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            return;
-        // -displayfd 1: the server picks a free display and writes its number to standard output.
-        m_server.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("640x480x24")});
-        if (!m_server.waitForStarted(5000))
-            return;
-        for (int i = 0; i < 100 && !m_server.canReadLine(); ++i)
-            m_server.waitForReadyRead(100);
-        const QByteArray number = m_server.readLine().trimmed();
-        if (!number.isEmpty())
-            m_display = ":" + number;
-    }
-    ~PrivateXServer() {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            m_server.waitForFinished(5000);
-        }
-    }
-    const QByteArray& display() const { return m_display; }
-
-    // Runs xdotool on this server; true when it succeeded.
-    bool xdotool(const QStringList& args) const {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_display));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("xdotool"), args);
-        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-
-private:
-    QProcess m_server;
-    QByteArray m_display;
-};
 
 class GlobalHotKeysTest : public ::testing::Test {
 protected:

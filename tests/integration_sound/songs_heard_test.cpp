@@ -2,6 +2,7 @@
 // monitor is recorded and what a listener hears is measured: the crossfade curve, the gap between songs in
 // continuous mode and the MiniDisk pause.
 #include "support/audio_test_support.h"
+#include "support/private_x_server.h"
 #include "support/program_run.h"
 
 #include <QDir>
@@ -79,6 +80,14 @@ double LongestSilenceMs(const std::vector<float>& s, std::size_t from, std::size
     return Ms(longest);
 }
 
+// The first 20 ms window after `from` where the tone of 1 kHz is below 2 % of `full`.
+std::size_t SilenceAfterFade(const std::vector<float>& s, std::size_t from, double full) {
+    for (std::size_t f = from; f + Frames(20) < s.size() / 2; f += Frames(10))
+        if (ToneAmplitude(s, f, Frames(20), 1000) < 0.02 * full)
+            return f;
+    return kNone;
+}
+
 class SongsHeard : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -108,13 +117,16 @@ protected:
 
     // Plays the folder with these settings for `ms` milliseconds while the monitor records, then ends the
     // program in order. Returns what was heard.
-    std::vector<float> playFolder(const QStringList& settingLines, int ms) {
+    void writeSettings(const QStringList& settingLines) {
         QFile ini(base() + ".ini");
         EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(("OutputDevice=pulse:testsink\r\nRandomSeek=0\r\nRepeatMode=1\r\n" +
                    settingLines.join("\r\n") + "\r\n")
                       .toUtf8());
-        ini.close();
+    }
+
+    std::vector<float> playFolder(const QStringList& settingLines, int ms) {
+        writeSettings(settingLines);
 
         MonitorRecorder recorder(dir_);
         QProcess player;
@@ -231,6 +243,66 @@ TEST_F(SongsHeard, BetweenSongsContinuousModeLeavesNoGapAndMiniDiskModeTwoAndAHa
         EXPECT_GE(gap, c.minimumMs);
         EXPECT_LE(gap, c.maximumMs);
     }
+}
+
+TEST_F(SongsHeard, ClosingTheWindowFadesTheSongOutOverTwoSecondsBeforeTheProgramEnds) {
+    const PrivateXServer x;
+    if (x.display().isEmpty())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed: the window cannot be closed on an X server";
+    makeTone("01 low.flac", 1000, 20);
+    writeSettings({});
+
+    MonitorRecorder recorder(dir_);
+    QProcessEnvironment env = OffscreenEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", QString::fromLatin1(x.display()));
+    QProcess player;
+    player.setProcessEnvironment(env);
+    player.start(TarnelProgram(), {"--base=" + base() + ".ini", "--multiinst", folder()});
+    ASSERT_TRUE(player.waitForStarted(10000)) << player.errorString().toStdString();
+    ASSERT_TRUE(WaitForLogLine(base() + ".dbg", "Performing misc options", 30000));
+    QThread::msleep(2500);
+    QByteArray windows;
+    ASSERT_TRUE(
+        x.xdotool({"search", "--onlyvisible", "--pid", QString::number(player.processId())}, &windows))
+        << "the main window is not on the X server";
+    const quint32 window = windows.split('\n').first().trimmed().toUInt();
+    ASSERT_NE(window, 0U);
+    ASSERT_TRUE(x.closeWindow(window));
+    EXPECT_TRUE(player.waitForFinished(15000)) << "the program did not end after its window closed";
+    EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
+    QThread::msleep(300);
+    const std::vector<float> heard = recorder.stop();
+    log_ = DiagnosticLogTexts(base() + ".dbg");
+    EXPECT_TRUE(log_.contains("Unloading main form finished, should now terminate (Quitting finished)"))
+        << logText();
+
+    const std::size_t first = FirstSound(heard, 0.05f);
+    ASSERT_NE(first, kNone) << "nothing was heard\n" << logText();
+    const double full = ToneAmplitude(heard, first + Frames(500), Frames(500), 1000);
+    ASSERT_GT(full, 0.2);
+    // The fade is a raised cosine over 2 s: half the level after 1 s, 85 % half a second before that, 15 %
+    // half a second after, nothing after 2 s.
+    const auto level = [&](std::size_t frame) {
+        return ToneAmplitude(heard, frame, Frames(20), 1000) / full;
+    };
+    std::size_t half = kNone;
+    for (std::size_t f = first + Frames(1000); f + Frames(20) < heard.size() / 2 && half == kNone;
+         f += Frames(5))
+        if (level(f) < 0.5)
+            half = f;
+    ASSERT_NE(half, kNone) << "the song never faded";
+    ASSERT_GT(half, first + Frames(1600));
+    EXPECT_NEAR(level(half - Frames(500)), 0.854, 0.08);
+    EXPECT_NEAR(level(half + Frames(500)), 0.146, 0.08);
+    EXPECT_GT(level(half - Frames(1200)), 0.95) << "the fade began more than a second before its middle";
+    EXPECT_LT(level(half + Frames(1050)), 0.02) << "still sounding after the fade's end";
+    const std::size_t silent = SilenceAfterFade(heard, half, full);
+    ASSERT_NE(silent, kNone);
+    // From the middle to the 2 % mark is 910 ms of a 2000 ms raised cosine.
+    std::printf("closing the window: the song faded out over about %.0f ms\n",
+                Ms(silent - half) * 2000 / 910);
 }
 
 } // namespace
