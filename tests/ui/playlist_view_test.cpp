@@ -460,6 +460,30 @@ TEST(PlaylistView, DoubleClickPlaysTheRowAsPlaylistDoubleClickSays) {
     EXPECT_TRUE(run.pl().currentSongPath.endsWith("c.mp3"));
 }
 
+TEST(PlaylistView, SelectingARowScrollsOnlyWhenItIsOutOfSightOrNearAnEdge) {
+    PlaylistRun run;
+    ASSERT_TRUE(run.started);
+    for (int i = 0; i < 300; ++i)
+        run.touch(QString("Many/%1.mp3").arg(i, 3, 10, QLatin1Char('0')));
+    run.dialogs.folder = run.tmp.path() + "/Many";
+    run.run(2);
+    PlaylistView& view = run.view();
+    const int v = view.visibleRows();
+    ASSERT_GE(v, 16);
+    view.setTopIndex(100);
+    view.SelectRow(100 + v / 2, false, false); // well inside: stays
+    EXPECT_EQ(view.topIndex(), 100);
+    view.SelectRow(100 + v / 8 - 1, true, false); // close to the top: an eighth from it
+    EXPECT_EQ(view.topIndex(), 100 - 1);
+    EXPECT_EQ(view.selCount(), 2);
+    view.SelectRow(250, false, false); // out of sight: in the middle
+    EXPECT_EQ(view.topIndex(), 250 - v / 2);
+    EXPECT_EQ(view.selectedRows(), std::vector<int>{250});
+    EXPECT_EQ(view.caretIndex(), 250);
+    view.SelectRow(2, false, false); // never above the first row
+    EXPECT_EQ(view.topIndex(), 0);
+}
+
 TEST(PlaylistView, HistoryListShowsPlayedSongsAndActivatesThem) {
     PlaylistRun run;
     ASSERT_TRUE(run.started);
