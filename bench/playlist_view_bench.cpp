@@ -39,11 +39,34 @@ private:
     std::unique_ptr<QApplication> m_app;
 };
 
+// What the list itself holds for a million rows, all selected: resident memory (first, while the heap is
+// fresh) and its own arrays.
+void ListBytesPerRow(benchmark::State& state) {
+    ScreenlessQt qt;
+    for (auto _ : state) {
+        OwnerListBox list(OwnerListBox::SelectionMode::Extended);
+        const std::int64_t before = bench::ResidentBytes();
+        list.appendRows(kRows);
+        list.selectAll();
+        const std::int64_t after = bench::ResidentBytes();
+        state.counters["resident_bytes_per_row"] = static_cast<double>(after - before) / kRows;
+        state.counters["held_bytes_per_row"] = static_cast<double>(list.rowMemoryBytes()) / kRows;
+    }
+}
+BENCHMARK(ListBytesPerRow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Titles beyond ASCII: German umlauts and a dash.
+QString AccentedPath(int i) {
+    return QStringLiteral("/home/listener/Musik/Künstler %1/Über das Album/%2 Lied – Ärger.mp3")
+        .arg(i / 1000, 5, 10, QLatin1Char('0'))
+        .arg(i % 1000, 5, 10, QLatin1Char('0'));
+}
+
 // A playlist of a million songs in a thousand folders, loaded but not yet shown, and the view over it.
 struct ViewRig {
-    ViewRig() : rig(kRows + 10'000) {
+    explicit ViewRig(bool accented = false) : rig(kRows + 10'000) {
         for (int i = 0; i < kRows; ++i)
-            rig.app.playlist.addBuffer.add(bench::SongPath(i, 1000, kRows));
+            rig.app.playlist.addBuffer.add(accented ? AccentedPath(i) : bench::SongPath(i, 1000, kRows));
         BatchAppend(rig.app, false, kRows, true);
         view = std::make_unique<PlaylistView>(rig.app, ComputeFonts(QApplication::font()),
                                               PlaylistView::Hooks{}, nullptr);
@@ -58,7 +81,7 @@ struct ViewRig {
 };
 
 void BuildRowsAfterLoad(benchmark::State& state) {
-    ViewRig r;
+    ViewRig r(state.range(0) != 0);
     for (auto _ : state) {
         state.PauseTiming();
         r.view->cleared();
@@ -69,7 +92,12 @@ void BuildRowsAfterLoad(benchmark::State& state) {
         state.SkipWithError("the view does not hold every row");
     state.counters["rows"] = r.view->rowCount();
 }
-BENCHMARK(BuildRowsAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BuildRowsAfterLoad)
+    ->ArgName("accented")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void SelectAll(benchmark::State& state) {
     ViewRig r;
@@ -133,21 +161,6 @@ void ScrollOnePage(benchmark::State& state) {
     state.counters["rows_per_page"] = r.view->visibleRows();
 }
 BENCHMARK(ScrollOnePage)->Unit(benchmark::kMillisecond)->Iterations(50);
-
-// What the list itself holds for a million rows, all selected: resident memory and its own arrays.
-void ListBytesPerRow(benchmark::State& state) {
-    ScreenlessQt qt;
-    for (auto _ : state) {
-        OwnerListBox list(OwnerListBox::SelectionMode::Extended);
-        const std::int64_t before = bench::ResidentBytes();
-        list.appendRows(kRows);
-        list.selectAll();
-        const std::int64_t after = bench::ResidentBytes();
-        state.counters["resident_bytes_per_row"] = static_cast<double>(after - before) / kRows;
-        state.counters["held_bytes_per_row"] = static_cast<double>(list.rowMemoryBytes()) / kRows;
-    }
-}
-BENCHMARK(ListBytesPerRow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 } // namespace tarnel

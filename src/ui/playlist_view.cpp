@@ -31,6 +31,8 @@ constexpr int kMovementKeys[] = {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,
                                  Qt::Key_End,    Qt::Key_Up,       Qt::Key_Down};
 // The play-item-by-double-click action.
 constexpr int kDefaultPlaySlot = 143;
+// A character whose advance was not measured yet.
+constexpr std::uint16_t kUnknown = 0xFFFF;
 
 // The text a row shows, as UTF-8 taken from its path: a song's file name, a top folder's whole path,
 // another folder's last part. Empty when the row keeps a title of its own.
@@ -50,19 +52,36 @@ std::string_view TitleBytes(std::string_view path, std::uint16_t flags) {
 
 void TitleWidths::setFont(const QFont& font) {
     m_font = font;
-    const QFontMetrics metrics(font);
-    for (int c = 0; c < 128; ++c)
-        m_ascii[static_cast<std::size_t>(c)] =
-            static_cast<std::uint16_t>(std::max(0, metrics.horizontalAdvance(QChar(c))));
+    m_advance.assign(0x10000, kUnknown);
 }
 
-int TitleWidths::width(std::string_view utf8) const {
+int TitleWidths::advance(char16_t c) {
+    std::uint16_t& a = m_advance[c];
+    if (a == kUnknown)
+        a = static_cast<std::uint16_t>(
+            std::clamp(QFontMetrics(m_font).horizontalAdvance(QChar(c)), 0, 0xFFFE));
+    return a;
+}
+
+int TitleWidths::width(std::string_view utf8) {
     int w = 0;
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c >= 128)
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            w += advance(c);
+            ++p;
+        } else if ((c & 0xE0) == 0xC0 && end - p >= 2) {
+            w += advance(static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F)));
+            p += 2;
+        } else if ((c & 0xF0) == 0xE0 && end - p >= 3) {
+            w += advance(static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)));
+            p += 3;
+        } else {
+            // Beyond the basic plane, or broken text: the font measures it whole.
             return QFontMetrics(m_font).horizontalAdvance(FromUtf8(utf8));
-        w += m_ascii[c];
+        }
     }
     return w;
 }
@@ -117,11 +136,11 @@ int PlaylistView::textX(int row) const {
     return m_margin + m_indent * (m_app.playlist.rows.depth(row) + 1);
 }
 
-int PlaylistView::titleWidth(int row) const {
+int PlaylistView::titleWidth(int row) {
     const PlaylistRows& rows = m_app.playlist.rows;
     const std::uint16_t flags = rows.flags(row);
     const std::string_view title = TitleBytes(rows.pathUtf8(row), flags);
-    const TitleWidths& widths = (flags & kDirectoryNode) != 0 ? m_nodeWidths : m_songWidths;
+    TitleWidths& widths = (flags & kDirectoryNode) != 0 ? m_nodeWidths : m_songWidths;
     if (title.empty())
         return QFontMetrics((flags & kDirectoryNode) != 0 ? m_nodeFont : m_songFont)
             .horizontalAdvance(rows.title(row));

@@ -11,21 +11,25 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace tarnel {
 
 class Application;
 
-// Pixel widths of row titles, fast enough for a million rows: plain ASCII text is summed from a table of
-// character widths; anything else is measured by the font.
+// Pixel widths of row titles, fast enough for a million rows: the advances of the characters are summed
+// from a table that learns each character's advance the first time it appears; text outside the basic
+// plane is measured by the font.
 class TitleWidths {
 public:
     void setFont(const QFont& font);
-    int width(std::string_view utf8) const;
+    int width(std::string_view utf8);
 
 private:
+    int advance(char16_t c);
+
     QFont m_font;
-    std::array<std::uint16_t, 128> m_ascii{};
+    std::vector<std::uint16_t> m_advance; // per UTF-16 unit; kUnknown until measured
 };
 
 // The playlist in the main window: one row per playlist row, drawn as an indented tree (folder rows bold
@@ -96,7 +100,7 @@ protected:
 
 private:
     void paintRow(QPainter& p, const RowInfo& info);
-    int titleWidth(int row) const;
+    int titleWidth(int row);
     void measureRows(int first, int last);
     void defaultPlayAction();
     bool readingOrBusy();
