@@ -1,6 +1,8 @@
 #include "shell/x11_keyboard.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xinput.h>
@@ -8,6 +10,9 @@
 namespace tarnel {
 
 namespace {
+
+constexpr int kConnectAttempts = 5;
+constexpr auto kConnectRetryPause = std::chrono::milliseconds(50);
 
 // xcb hands out replies, events and errors in malloc'ed memory.
 struct FreeDeleter {
@@ -33,9 +38,18 @@ void X11Keyboard::SymbolsDeleter::operator()(xcb_key_symbols_t* s) const {
 
 std::unique_ptr<X11Keyboard> X11Keyboard::connect(const QByteArray& display) {
     int screenNumber = 0;
-    std::unique_ptr<xcb_connection_t, ConnectionDeleter> connection(
-        xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber));
-    if (!connection || xcb_connection_has_error(connection.get()))
+    std::unique_ptr<xcb_connection_t, ConnectionDeleter> connection;
+    // An X server now and then resets a new connection while it is still closing others: try again
+    // shortly before giving up on global keys for the whole run.
+    for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(kConnectRetryPause);
+        connection.reset(xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber));
+        if (connection && xcb_connection_has_error(connection.get()) == 0)
+            break;
+        connection.reset();
+    }
+    if (!connection)
         return nullptr;
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
     for (int i = 0; i < screenNumber && it.rem > 0; ++i)

@@ -32,7 +32,11 @@ PrivateXServer::PrivateXServer() {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         return;
-    // -displayfd 1: the server picks a free display and writes its number to standard output.
+    // -displayfd 1: the server picks a free display and writes its number to standard output. -noreset:
+    // it does not start over (refusing connections meanwhile) each time its last client goes.
+    // Its warnings would fill a pipe nobody reads while the tests run, and a server blocked on writing
+    // them answers no client.
+    m_server.setStandardErrorFile(QProcess::nullDevice());
     m_server.start(QStringLiteral("Xvfb"),
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                     QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
