@@ -1,10 +1,6 @@
 // The playlist view with a million rows: building its rows after a load, selecting, inverting, removing,
 // scrolling a page, and what the list keeps per row.
 
-#include <benchmark/benchmark.h>
-
-#if defined(QT_WIDGETS_LIB)
-
 #include "playlist/batch_append.h"
 #include "playlist/playlist_view_sync.h"
 #include "playlist_bench_rig.h"
@@ -14,6 +10,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <benchmark/benchmark.h>
 #include <memory>
 
 namespace tarnel {
@@ -164,19 +161,3 @@ BENCHMARK(ScrollOnePage)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 } // namespace tarnel
-
-#else
-
-namespace {
-
-// The view lives in the widgets library; a benchmark build without it has nothing to measure here.
-void PlaylistViewNeedsWidgets(benchmark::State& state) {
-    for (auto _ : state) {
-    }
-    state.SkipWithError("built without tarnel-ui: link tarnel-ui into playlist_view_bench");
-}
-BENCHMARK(PlaylistViewNeedsWidgets)->Iterations(1);
-
-} // namespace
-
-#endif
