@@ -15,6 +15,7 @@
 #include "ui/local_keys.h"
 #include "ui/main_window.h"
 #include "ui/quick_menus.h"
+#include "ui/song_line.h"
 #include "ui/sound_dialogs.h"
 #include "ui/ui_shell.h"
 
@@ -105,6 +106,14 @@ int main(int argc, char** argv) {
         if (ui.mainWindow() != nullptr)
             RefreshQuickMenus(app, ui.mainWindow()->menus());
     };
+    // Until the title and time displays exist, one plain line shows the song and its time.
+    const auto songLine = [&app, &ui] {
+        if (ui.mainWindow() != nullptr)
+            ShowSongLine(app, *ui.mainWindow());
+    };
+    app.player.hooks.timeText = songLine;
+    app.player.hooks.titleDisplay = songLine;
+    app.player.hooks.songInfoCleared = songLine;
     app.player.hooks.soundFontMenuChanged = [&app, &ui] {
         if (ui.mainWindow() != nullptr)
             ShowSoundFontMenu(app.player.soundFontMenu, ui.mainWindow()->menus());
