@@ -129,6 +129,7 @@ private:
         void setCaretIndex(int) override {}
         int selectedCount() const override { return 0; }
         void selectAndScroll(int, bool) override {}
+        void rowChanged(int) override {}
         void scrollToRow(int) override {}
         void directoryStructureChanged() override {}
         void showReadingProgress(bool) override {}

@@ -29,6 +29,8 @@ public:
     // Selects the row and scrolls it into view; other rows keep their selection only with keepOthers.
     virtual void selectAndScroll(int row, bool keepOthers) = 0;
     virtual void scrollToRow(int row) = 0;
+    // Row `row` looks different now (the next-song mark came or went): draw it again.
+    virtual void rowChanged(int row) = 0;
 
     // The folder structure changed: the directory list rebuilds from the rows.
     virtual void directoryStructureChanged() = 0;

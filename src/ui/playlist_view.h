@@ -81,6 +81,7 @@ public:
     int selectedCount() const override { return selCount(); }
     void selectAndScroll(int row, bool keepOthers) override { SelectRow(row, keepOthers, false); }
     void scrollToRow(int row) override { ensureVisible(row); }
+    void rowChanged(int row) override { updateRow(row); }
     void directoryStructureChanged() override;
     void showReadingProgress(bool on) override;
     void setReadingProgress(int value) override;

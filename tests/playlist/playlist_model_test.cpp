@@ -118,6 +118,17 @@ TEST(ResolveStoredIndex, Cases) {
     EXPECT_EQ(index, 0);
 }
 
+TEST(NextSong, TheViewRedrawsTheRowsThatGainOrLoseTheMark) {
+    PlaylistRig rig;
+    rig.rows({"D0 /m", "1 /m/a.mp3", "1 /m/b.mp3", "1 /m/c.mp3"});
+    SetNextSong(rig.app, 2);
+    EXPECT_EQ(rig.view.changedRows, std::vector<int>({2}));
+    SetNextSong(rig.app, 3);
+    EXPECT_EQ(rig.view.changedRows, std::vector<int>({2, 2, 3}));
+    ClearNextSong(rig.app);
+    EXPECT_EQ(rig.view.changedRows, std::vector<int>({2, 2, 3, 3}));
+}
+
 TEST(CheckOldItems, FollowsTheCurrentAndNextSongsToTheirNewRows) {
     PlaylistRig rig;
     rig.rows({"D0 /m", "1 /m/a.mp3", "1 /m/b.mp3", "1 /m/c.mp3"});

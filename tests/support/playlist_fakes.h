@@ -62,6 +62,7 @@ public:
         selections.push_back(row);
     }
     void scrollToRow(int row) override { scrolls.push_back(row); }
+    void rowChanged(int row) override { changedRows.push_back(row); }
     void directoryStructureChanged() override { ++directoryRebuilds; }
     void showReadingProgress(bool on) override { progressShown.push_back(on); }
     void setReadingProgress(int value) override { progress.push_back(value); }
@@ -87,6 +88,7 @@ public:
     std::vector<std::vector<int>> removeCalls;
     std::vector<int> selections;
     std::vector<int> scrolls;
+    std::vector<int> changedRows;
     std::vector<bool> progressShown;
     std::vector<int> progress;
     int directoryRebuilds = 0;
