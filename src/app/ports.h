@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 namespace tarnel {
 
@@ -36,12 +38,28 @@ enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 // Answers keep the classic numbering that the dialogs' callers compare with.
 enum MessageAnswer { kAnswerOk = 1, kAnswerCancel = 2, kAnswerRetry = 4, kAnswerYes = 6, kAnswerNo = 7 };
 
-// Message boxes and modal dialogs.
+// One choice of a file requester's type list: the text shown and its name patterns ("*.mp3").
+struct FileFilter {
+    QString text;
+    QStringList patterns;
+};
+
+// Message boxes and modal dialogs. A screen that cannot ask answers the file and folder requesters and the
+// drop menu as if the user cancelled.
 class DialogPort {
 public:
     virtual ~DialogPort() = default;
     virtual int messageBox(const QString& caption, const QString& text, MessageIcon icon,
                            MessageButtons buttons) = 0;
+    // Existing files, several at once; empty when the user cancelled.
+    virtual QStringList openFiles(const QString& /*title*/, const QString& /*startFolder*/,
+                                  const std::vector<FileFilter>& /*filters*/) {
+        return {};
+    }
+    // An existing folder; empty when the user cancelled.
+    virtual QString chooseFolder(const QString& /*title*/, const QString& /*startFolder*/) { return {}; }
+    // The menu that asks what to do with dropped files, at the pointer: 1900..1904, or 0 for nothing.
+    virtual int askDropCommand() { return 0; }
 };
 
 // How the main window is shown at start-up.

@@ -3,7 +3,6 @@
 #include "app/application.h"
 #include "config/layer_settings.h"
 #include "player/transport.h"
-#include "playlist/add_ports.h"
 #include "playlist/batch_append.h"
 #include "playlist/music_file_types.h"
 #include "playlist/path_order.h"
@@ -53,11 +52,8 @@ bool ReadingRunning(Application& app) {
 // their folder rows anew.
 int CollectSelectedSongs(Application& app) {
     Playlist& pl = app.playlist;
-    PlaylistSelectionPort* selection = SelectionOf(pl);
     pl.addBuffer.clear();
-    if (selection == nullptr)
-        return 0;
-    for (const int row : selection->selectedRows()) {
+    for (const int row : pl.view().selectedRows()) {
         if (row < 0 || row >= pl.count() || pl.rows.isNode(row))
             continue;
         if (!pl.addBuffer.add(pl.rows.pathUtf8(row)) && pl.addBuffer.full())
@@ -106,12 +102,12 @@ void LetAutoPlayStart(Application& app) {
 
 void AddFilesCommand(Application& app) {
     Playlist& pl = app.playlist;
-    AddDialogPort* dialogs = AddDialogsOf(app);
-    if (AddingRefused(app, true) || dialogs == nullptr)
+    DialogPort& dialogs = app.ports.dialogs;
+    if (AddingRefused(app, true))
         return;
     const std::vector<FileFilter> filters = {FilterOf(app.str(1201), UsedExtensions(app)),
                                              FilterOf(app.str(1202), EngineFileTypes())};
-    const QStringList chosen = dialogs->openFiles(app.str(1200), pl.lastAddFilesFolder, filters);
+    const QStringList chosen = dialogs.openFiles(app.str(1200), pl.lastAddFilesFolder, filters);
     // The requester may have run events: look again.
     if (chosen.isEmpty() || AddingRefused(app, true))
         return;
@@ -160,10 +156,10 @@ void AddFilesCommand(Application& app) {
 
 void AddDirectoryCommand(Application& app) {
     Playlist& pl = app.playlist;
-    AddDialogPort* dialogs = AddDialogsOf(app);
-    if (AddingRefused(app, true) || dialogs == nullptr)
+    DialogPort& dialogs = app.ports.dialogs;
+    if (AddingRefused(app, true))
         return;
-    QString folder = dialogs->chooseFolder(app.str(1210), pl.lastAddDirectory);
+    QString folder = dialogs.chooseFolder(app.str(1210), pl.lastAddDirectory);
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     if (folder.isEmpty() || AddingRefused(app, true))
@@ -201,8 +197,7 @@ void CropPlaylist(Application& app) {
 }
 
 void InvertPlaylistSelection(Application& app) {
-    if (PlaylistSelectionPort* selection = SelectionOf(app.playlist))
-        selection->invertSelection();
+    app.playlist.view().invertSelection();
 }
 
 } // namespace tarnel

@@ -4,7 +4,6 @@
 #include "app/player_state.h"
 #include "player/transport.h"
 #include "playlist/add_commands.h"
-#include "playlist/add_ports.h"
 #include "playlist/batch_append.h"
 #include "playlist/formats/own_playlist_writer.h"
 #include "playlist/formats/playlist_loader.h"
@@ -116,8 +115,7 @@ void ProcessDroppedFiles(Application& app, const DroppedFiles& drop) {
     ReadingStatus status(app);
     int command = kDropMark;
     if (drop.askCommand) {
-        AddDialogPort* dialogs = AddDialogsOf(app);
-        command = dialogs != nullptr ? dialogs->askDropCommand() : 0;
+        command = app.ports.dialogs.askDropCommand();
         if (command < kDropInsertOnly || command > kDropPlayNext) {
             SetAutoDoing(app, false);
             return;
@@ -175,12 +173,11 @@ void ProcessDroppedFiles(Application& app, const DroppedFiles& drop) {
 
 QStringList CollectDragPaths(Application& app, bool songsOnly) {
     Playlist& pl = app.playlist;
-    PlaylistSelectionPort* selection = SelectionOf(pl);
     if (!app.shell.switches.dragOutAllowed || app.shell.busy || app.autoRefresh.reading ||
-        pl.autoRefresh().readingRunning() || selection == nullptr)
+        pl.autoRefresh().readingRunning())
         return {};
     app.log(QStringLiteral("Preparing OLE Dragging"));
-    const std::vector<int> rows = selection->selectedRows();
+    const std::vector<int> rows = pl.view().selectedRows();
     QStringList paths;
     if (rows.size() == 1) {
         if (rows.front() < pl.count() && IsAbsolute(pl.rows.pathUtf8(rows.front())))

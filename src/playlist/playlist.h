@@ -130,6 +130,8 @@ private:
         int selectedCount() const override { return 0; }
         void selectAndScroll(int, bool) override {}
         void rowChanged(int) override {}
+        std::vector<int> selectedRows() const override { return {}; }
+        void invertSelection() override {}
         void scrollToRow(int) override {}
         void directoryStructureChanged() override {}
         void showReadingProgress(bool) override {}

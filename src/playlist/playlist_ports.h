@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <span>
+#include <vector>
 
 namespace tarnel {
 
@@ -29,6 +30,9 @@ public:
     // Selects the row and scrolls it into view; other rows keep their selection only with keepOthers.
     virtual void selectAndScroll(int row, bool keepOthers) = 0;
     virtual void scrollToRow(int row) = 0;
+    // The selected rows, ascending.
+    virtual std::vector<int> selectedRows() const = 0;
+    virtual void invertSelection() = 0;
     // Row `row` looks different now (the next-song mark came or went): draw it again.
     virtual void rowChanged(int row) = 0;
 

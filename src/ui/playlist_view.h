@@ -1,6 +1,5 @@
 #pragma once
 
-#include "playlist/add_ports.h"
 #include "playlist/playlist_ports.h"
 #include "ui/owner_list_box.h"
 #include "ui/ui_fonts.h"
@@ -35,7 +34,7 @@ private:
 // The playlist in the main window: one row per playlist row, drawn as an indented tree (folder rows bold
 // and underlined with a folder icon, songs with a note icon, the current song bold, the queued next song
 // marked). It is the model's view port: the playlist tells it every change.
-class PlaylistView final : public OwnerListBox, public PlaylistViewPort, public PlaylistSelectionPort {
+class PlaylistView final : public OwnerListBox, public PlaylistViewPort {
     Q_OBJECT
 public:
     struct Hooks {
@@ -86,7 +85,6 @@ public:
     void showReadingProgress(bool on) override;
     void setReadingProgress(int value) override;
 
-    // PlaylistSelectionPort
     std::vector<int> selectedRows() const override { return selItems(); }
     void invertSelection() override;
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/ports.h"
-#include "playlist/add_ports.h"
 #include "ui/main_window.h"
 
 #include <functional>
@@ -10,7 +9,7 @@
 namespace tarnel {
 
 // The widgets side of the core's ports: owns the main window and shows what the core reports.
-class UiShell final : public WindowPort, public DisplayPort, public DialogPort, public AddDialogPort {
+class UiShell final : public WindowPort, public DisplayPort, public DialogPort {
 public:
     explicit UiShell(MainWindowHooks hooks);
     ~UiShell() override;
@@ -36,7 +35,7 @@ public:
     int messageBox(const QString& caption, const QString& text, MessageIcon icon,
                    MessageButtons buttons) override;
 
-    // AddDialogPort
+    // The add commands' questions
     QStringList openFiles(const QString& title, const QString& startFolder,
                           const std::vector<FileFilter>& filters) override;
     QString chooseFolder(const QString& title, const QString& startFolder) override;

@@ -63,6 +63,14 @@ public:
     }
     void scrollToRow(int row) override { scrolls.push_back(row); }
     void rowChanged(int row) override { changedRows.push_back(row); }
+    std::vector<int> selectedRows() const override { return {selected.begin(), selected.end()}; }
+    void invertSelection() override {
+        std::set<int> inverted;
+        for (int row = 0; row < rowCount(); ++row)
+            if (selected.count(row) == 0)
+                inverted.insert(row);
+        selected = std::move(inverted);
+    }
     void directoryStructureChanged() override { ++directoryRebuilds; }
     void showReadingProgress(bool on) override { progressShown.push_back(on); }
     void setReadingProgress(int value) override { progress.push_back(value); }

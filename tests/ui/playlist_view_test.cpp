@@ -2,7 +2,6 @@
 #include "app/application.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
-#include "playlist/add_ports.h"
 #include "playlist/dropped_files.h"
 #include "support/fake_layer.h"
 #include "support/fakes.h"
@@ -26,7 +25,7 @@ namespace tarnel {
 namespace {
 
 // Message boxes, the file and folder requesters and the drop menu, answered from a script.
-class ScriptedAddDialogs final : public DialogPort, public AddDialogPort {
+class ScriptedAddDialogs final : public DialogPort {
 public:
     int messageBox(const QString& caption, const QString& text, MessageIcon, MessageButtons) override {
         messages.append(caption + ": " + text);
