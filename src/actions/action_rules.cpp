@@ -137,7 +137,7 @@ bool SecondGroupCondition(const Application& app, int slot, bool restricted) {
 } // namespace
 
 bool ActionsBlocked(const Application& app) {
-    return app.shell.busy || app.autoRefresh.reading;
+    return app.shell.busy || app.shell.modalDepth > 0 || app.autoRefresh.reading;
 }
 
 bool ActionAllowed(const Application& app, int slot, bool fromUser) {

@@ -36,6 +36,7 @@ struct ShellState {
     bool urlInputAllowed = true;
     bool quit = false;
     bool busy = false;
+    int modalDepth = 0; // modal dialogs and questions running now
     bool startupPhase = false;
     bool failSaveRequested = false;
     bool spectrumAtStart = false;

@@ -35,7 +35,8 @@ void ShutDown(Application& app) {
         app.pump.pumpMessages();
 
         const LaunchSwitches& sw = shell.switches;
-        if (sw.save || !(sw.noSaveList || shell.kiosk))
+        // Without a base path (the start-up never got that far) there is no default playlist to write.
+        if ((sw.save || !(sw.noSaveList || shell.kiosk)) && !app.locations.basePath.isEmpty())
             SaveOwnPlaylist(app, app.locations.defaultPlaylist(), false);
 
         FadeOutForShutDown(app);

@@ -1,5 +1,7 @@
 #include "ui/ui_shell.h"
 
+#include "app/modal_operation.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -87,6 +89,7 @@ void UiShell::setStatusText(const QString& text) {
 
 int UiShell::messageBox(const QString& caption, const QString& text, MessageIcon icon,
                         MessageButtons buttons) {
+    const ModalOperation modal(m_app);
     QMessageBox box(m_window.get());
     box.setWindowTitle(caption);
     QString shown = text;
@@ -141,6 +144,7 @@ int UiShell::messageBox(const QString& caption, const QString& text, MessageIcon
 
 QStringList UiShell::openFiles(const QString& title, const QString& startFolder,
                                const std::vector<FileFilter>& filters) {
+    const ModalOperation modal(m_app);
     QFileDialog dialog(m_window.get(), title, startFolder);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
@@ -157,11 +161,13 @@ QStringList UiShell::openFiles(const QString& title, const QString& startFolder,
 }
 
 QString UiShell::chooseFolder(const QString& title, const QString& startFolder) {
+    const ModalOperation modal(m_app);
     return QFileDialog::getExistingDirectory(m_window.get(), title, startFolder,
                                              QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
 }
 
 int UiShell::askDropCommand() {
+    const ModalOperation modal(m_app);
     return m_window ? m_window->askDropCommand() : 0;
 }
 

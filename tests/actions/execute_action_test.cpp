@@ -1,5 +1,6 @@
 #include "actions/execute_action.h"
 #include "actions/local_key_input.h"
+#include "app/modal_operation.h"
 #include "config/virtual_keys.h"
 #include "support/fakes.h"
 
@@ -52,6 +53,14 @@ TEST_F(ExecuteActionTest, RefusedActionsChangeNothing) {
     ExecuteAction(app, 51, true);
     EXPECT_TRUE(app.settings.Fading);
     app.shell.busy = false;
+
+    // A key pressed while a dialog waits for its answer acts only after it.
+    {
+        const ModalOperation question(&app);
+        ExecuteAction(app, 51, true);
+        EXPECT_TRUE(app.settings.Fading);
+    }
+    EXPECT_EQ(app.shell.modalDepth, 0);
 
     // A timer event may change what a kiosk user may not.
     app.shell.kiosk = true;
