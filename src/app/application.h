@@ -19,6 +19,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace tarnel {
 
@@ -37,6 +38,10 @@ struct ShellState {
     bool quit = false;
     bool busy = false;
     int modalDepth = 0; // modal dialogs and questions running now
+    // The power countdown asked to shut the computer down once the player has ended; `shutDownComputer`
+    // carries the request to the system.
+    bool computerShutDownRequested = false;
+    std::function<void()> shutDownComputer;
     bool startupPhase = false;
     bool failSaveRequested = false;
     bool spectrumAtStart = false;

@@ -17,7 +17,8 @@ void ShutDown(Application& app) {
 
         app.log(QStringLiteral("Killing timers and virtual window"));
 
-        app.log(QStringLiteral("Unloading player"));
+        app.log(shell.computerShutDownRequested ? QStringLiteral("Unloading player, preparing to shut down")
+                                                : QStringLiteral("Unloading player"));
         shell.unloading = true;
         app.ports.window.setMainWindowEnabled(false);
         SetPlayerState(app, PlayerState::Quitting);
@@ -51,6 +52,12 @@ void ShutDown(Application& app) {
         CloseSoundSystemAtExit(app);
         shell.acceptDrops = false;
         app.pump.pumpMessages();
+
+        if (shell.computerShutDownRequested) {
+            app.log(QStringLiteral("Sending ShutDown signal"));
+            if (shell.shutDownComputer)
+                shell.shutDownComputer();
+        }
     }
 
     const LaunchSwitches& sw = shell.switches;
@@ -69,8 +76,8 @@ void ShutDown(Application& app) {
 }
 
 void PlainQuit(Application& app) {
-    if (app.shell.busy) {
-        // A quit during a long operation waits for the first tick after it.
+    if (app.shell.busy || app.shell.modalDepth > 0 || app.autoRefresh.reading || app.player.tick.running) {
+        // A quit during a long operation, a question or a tick waits for the first tick after it.
         app.player.tick.deferredQuit = [&app] { PlainQuit(app); };
         return;
     }

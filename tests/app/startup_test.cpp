@@ -215,14 +215,33 @@ TEST_F(StartupTest, ShutDownRunsOnceAndEndsTheLoop) {
     EXPECT_EQ(fake.pump.quitRequests, 2);
 }
 
-TEST_F(StartupTest, PlainQuitWaitsWhileBusy) {
+TEST_F(StartupTest, PlainQuitWaitsWhileBusyOrAQuestionIsOpen) {
     ASSERT_EQ(start({}), StartupResult::RunMessageLoop);
     app.shell.busy = true;
     PlainQuit(app);
     EXPECT_FALSE(app.shell.quit);
     app.shell.busy = false;
+    app.shell.modalDepth = 1;
+    PlainQuit(app);
+    EXPECT_FALSE(app.shell.quit);
+    app.shell.modalDepth = 0;
     PlainQuit(app);
     EXPECT_TRUE(app.shell.quit);
+}
+
+TEST_F(StartupTest, ARequestedComputerShutDownIsSentAfterThePlayerHasUnloaded) {
+    ASSERT_EQ(start({}), StartupResult::RunMessageLoop);
+    app.shell.computerShutDownRequested = true;
+    qsizetype linesWhenSent = -1;
+    app.shell.shutDownComputer = [&] { linesWhenSent = logFile().size(); };
+    ShutDown(app);
+    const QStringList lines = logFile();
+    EXPECT_TRUE(lines.contains("Unloading player, preparing to shut down"));
+    EXPECT_FALSE(lines.contains("Unloading player"));
+    const qsizetype sent = lines.indexOf("Sending ShutDown signal");
+    ASSERT_GE(sent, 0);
+    EXPECT_GT(sent, lines.indexOf("Pre-Freeing memory..."));
+    EXPECT_EQ(linesWhenSent, sent + 1) << "the request goes out right after its line";
 }
 
 } // namespace
