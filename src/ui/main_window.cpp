@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 #include <QUrl>
 #include <QWheelEvent>
@@ -139,7 +140,35 @@ MainWindow::~MainWindow() {
 
 void MainWindow::ComputeFonts() {
     m_fonts = tarnel::ComputeFonts(QApplication::font());
+    if (m_playlist != nullptr)
+        m_playlist->setFonts(m_fonts);
     Relayout();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    QWindow* window = windowHandle();
+    if (window == nullptr || m_screenWatched)
+        return;
+    // Another monitor or another scale: fonts, row heights and the layout are measured again.
+    m_screenWatched = true;
+    connect(window, &QWindow::screenChanged, this, [this](QScreen* screen) {
+        followScreen(screen);
+        ComputeFonts();
+    });
+    followScreen(window->screen());
+}
+
+void MainWindow::followScreen(QScreen* screen) {
+    for (const QMetaObject::Connection& c : m_screenConnections)
+        disconnect(c);
+    m_screenConnections.clear();
+    if (screen == nullptr)
+        return;
+    m_screenConnections.push_back(
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { ComputeFonts(); }));
+    m_screenConnections.push_back(
+        connect(screen, &QScreen::physicalDotsPerInchChanged, this, [this] { ComputeFonts(); }));
 }
 
 bool MainWindow::runAction(int slot) {
@@ -443,9 +472,12 @@ void MainWindow::changeEvent(QEvent* event) {
         if (!isMinimized())
             Relayout();
         break;
+    case QEvent::FontChange:
+        // The desktop's font changed: the fonts derived from it follow.
+        ComputeFonts();
+        break;
     case QEvent::PaletteChange:
     case QEvent::StyleChange:
-    case QEvent::FontChange:
         update();
         break;
     default:

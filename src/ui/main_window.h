@@ -6,11 +6,15 @@
 #include "ui/ui_fonts.h"
 
 #include <QMainWindow>
+#include <QMetaObject>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QProgressBar;
+
+class QScreen;
 
 namespace tarnel {
 
@@ -84,12 +88,14 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void followScreen(QScreen* screen);
     void menuCommand(int code);
     void listEntry(MenuList list, int position);
     bool runAction(int slot);
@@ -118,6 +124,8 @@ private:
     int m_view = 0;
     int m_dirPosition = 0;
     bool m_dropDownOpen = false;
+    bool m_screenWatched = false;
+    std::vector<QMetaObject::Connection> m_screenConnections;
     WheelVolume m_wheel;
     int m_handlerDepth = 0;
     // A drop waits here for the main loop; a newer drop replaces it.

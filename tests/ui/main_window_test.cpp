@@ -5,6 +5,7 @@
 #include "support/fakes.h"
 #include "ui/bottom_panel.h"
 #include "ui/main_window.h"
+#include "ui/playlist_view.h"
 #include "ui/ui_fonts.h"
 #include "ui/ui_shell.h"
 #include "ui/welcome_panel.h"
@@ -256,6 +257,22 @@ TEST(MainWindow, BoldFontWeights) {
     EXPECT_EQ(f.base.pixelSize(), 11);
     EXPECT_GE(f.itemHeight, 17);
     EXPECT_GE(f.rowHeight, 16);
+}
+
+TEST(MainWindow, FontsFollowTheDesktopFont) {
+    WindowRun run({});
+    const QFont before = QApplication::font();
+    QFont serif(QStringLiteral("DejaVu Serif"));
+    serif.setPointSize(before.pointSize() > 0 ? before.pointSize() : 10);
+    QApplication::setFont(serif);
+    QCoreApplication::processEvents();
+    const QString family = run.window().fonts().base.family();
+    const QString listFamily = run.window().playlistView().font().family();
+    QApplication::setFont(before);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(family, serif.family());
+    EXPECT_EQ(listFamily, serif.family());
+    EXPECT_EQ(run.window().fonts().base.family(), before.family()) << "and back";
 }
 
 TEST(MainWindow, RendersSomethingOffscreen) {
