@@ -262,11 +262,34 @@ TEST_F(SongsHeard, ClosingTheWindowFadesTheSongOutOverTwoSecondsBeforeTheProgram
     ASSERT_TRUE(player.waitForStarted(10000)) << player.errorString().toStdString();
     ASSERT_TRUE(WaitForLogLine(base() + ".dbg", "Performing misc options", 30000));
     QThread::msleep(2500);
+    // The main window is the largest window the program shows (a list popup or a question may be open too).
     QByteArray windows;
     ASSERT_TRUE(
         x.xdotool({"search", "--onlyvisible", "--pid", QString::number(player.processId())}, &windows))
-        << "the main window is not on the X server";
-    const quint32 window = windows.split('\n').first().trimmed().toUInt();
+        << "the program shows no window on the X server";
+    quint32 window = 0;
+    int largest = 0;
+    QString seen;
+    for (const QByteArray& line : windows.split('\n')) {
+        const quint32 id = line.trimmed().toUInt();
+        QByteArray geometry;
+        if (id == 0 || !x.xdotool({"getwindowgeometry", "--shell", QString::number(id)}, &geometry))
+            continue;
+        int width = 0;
+        int height = 0;
+        for (const QByteArray& field : geometry.split('\n')) {
+            if (field.startsWith("WIDTH="))
+                width = field.mid(6).toInt();
+            if (field.startsWith("HEIGHT="))
+                height = field.mid(7).toInt();
+        }
+        seen += QString(" %1:%2x%3").arg(id).arg(width).arg(height);
+        if (width * height > largest) {
+            largest = width * height;
+            window = id;
+        }
+    }
+    std::printf("windows shown:%s\n", qPrintable(seen));
     ASSERT_NE(window, 0U);
     ASSERT_TRUE(x.closeWindow(window));
     EXPECT_TRUE(player.waitForFinished(15000)) << "the program did not end after its window closed";
