@@ -4,8 +4,8 @@
 #include "playlist/batch_append.h"
 #include "playlist/playlist_view_sync.h"
 #include "playlist_bench_rig.h"
-#include "ui/owner_list_box.h"
-#include "ui/playlist_view.h"
+#include "ui/lists/owner_list_box.h"
+#include "ui/lists/playlist_view.h"
 #include "ui/ui_fonts.h"
 
 #include <QApplication>

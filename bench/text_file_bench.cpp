@@ -1,4 +1,4 @@
-#include "playlist/formats/text_file.h"
+#include "base/text_file.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 #include "app/command_line.h"
 #include "app/launch_switches.h"
 #include "app/option_codes.h"
-#include "playlist/formats/text_file.h"
+#include "base/text_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes through the settings reader: text decoding, every reading rule and the key
 // bindings; then checks that the writer's lines read back to the same record.
+#include "base/text_file.h"
 #include "config/settings_file.h"
-#include "playlist/formats/text_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,28 +1,14 @@
-#include "actions/execute_action.h"
-#include "actions/shortcut_texts.h"
 #include "app/application.h"
-#include "app/qt_message_pump.h"
-#include "app/shutdown.h"
-#include "app/startup.h"
+#include "app/main_loop.h"
 #include "app/termination_signals.h"
 #include "app/usage_text.h"
-#include "player/fade_timer.h"
-#include "player/logind_session.h"
-#include "player/player_tick.h"
-#include "player/transport.h"
+#include "base/qt_message_pump.h"
 #include "playlist/playlist_capacity.h"
-#include "shell/global_hot_keys.h"
-#include "ui/local_keys.h"
-#include "ui/main_window.h"
-#include "ui/quick_menus.h"
-#include "ui/song_line.h"
-#include "ui/sound_dialogs.h"
-#include "ui/ui_shell.h"
+#include "ui/ui_wiring.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <QStringList>
-#include <QTimer>
 #include <cstdio>
 #include <vector>
 
@@ -77,94 +63,15 @@ int main(int argc, char** argv) {
 
     SystemClock clock;
     QtMessagePump pump;
-    Application* appPtr = nullptr;
-    MainWindowHooks windowHooks;
-    windowHooks.requestQuit = [&pump, &appPtr] {
-        // Closing the window asks for the quit action; it runs from the main loop, not inside the close
-        // event.
-        pump.postWork([&appPtr] {
-            if (appPtr)
-                PlainQuit(*appPtr);
-        });
-    };
-    windowHooks.executeAction = [&appPtr](int slot, bool fromUser) {
-        if (appPtr == nullptr)
-            return false;
-        ExecuteAction(*appPtr, slot, fromUser);
-        return true;
-    };
-    windowHooks.setVolume = [&appPtr](int volume) {
-        if (appPtr)
-            SetVolume(*appPtr, volume, true);
-    };
-    UiShell ui(windowHooks);
-    Application app(clock, pump, Ports{ui, ui, ui}, StandardErrorSink());
-    appPtr = &app;
+    UiWiring ui(clock, pump);
+    Application app(clock, pump, ui.ports(), StandardErrorSink());
     ui.attach(app);
-    // The run-time menu lists follow the documents folder and the engine's soundfonts.
-    app.player.hooks.quickMenus = [&app, &ui] {
-        if (ui.mainWindow() != nullptr)
-            RefreshQuickMenus(app, ui.mainWindow()->menus());
-    };
-    // Until the title and time displays exist, one plain line shows the song and its time.
-    const auto songLine = [&app, &ui] {
-        if (ui.mainWindow() != nullptr)
-            ShowSongLine(app, *ui.mainWindow());
-    };
-    app.player.hooks.timeText = songLine;
-    app.player.hooks.titleDisplay = songLine;
-    app.player.hooks.songInfoCleared = songLine;
-    app.player.hooks.soundFontMenuChanged = [&app, &ui] {
-        if (ui.mainWindow() != nullptr)
-            ShowSoundFontMenu(app.player.soundFontMenu, ui.mainWindow()->menus());
-    };
-    QtSoundDialogs soundDialogs(clock, app.strings, [&ui]() -> QWidget* { return ui.mainWindow(); });
-    app.sound.dialogs = &soundDialogs;
-    app.commands.setListener(nullptr);
-    // Whether the user's session is in front: playback pauses while another user has the seat.
-    LogindSession session;
-    app.player.tick.session = &session;
-
-    // Logout, kill and Ctrl+C end the session in order, whatever the quit action.
-    TerminationSignals terminationSignals([&app](int) { ShutDown(app); });
 
     StartupEnvironment env;
     env.arguments = arguments;
     env.locations = LocationEnvironment::fromSystem();
     env.physicalMemory = PhysicalMemoryBytes();
     env.uiLanguages = QLocale::system().uiLanguages();
-
-    if (RunStartup(app, env) == StartupResult::RunMessageLoop && ui.windowsExist()) {
-        // Volume ramps and crossfades move ten times a second.
-        QTimer fadeTimer;
-        fadeTimer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&fadeTimer, &QTimer::timeout, [&app] {
-            if (!app.shell.quit)
-                FadeTimerStep(app);
-        });
-        fadeTimer.start(100);
-        // The player's heartbeat: song ends, crossfade windows, stalls, intro mode, auto-play.
-        QTimer playerTick;
-        QObject::connect(&playerTick, &QTimer::timeout, [&app] {
-            if (!app.shell.quit)
-                PlayerTick(app);
-        });
-        playerTick.start(1000);
-        // Keys: local ones in the window, global ones taken from the X server while the player runs.
-        GlobalHotKeys globalKeys(app);
-        app.globalKeys = &globalKeys;
-        if (app.settings.GlobalPlayKeys)
-            globalKeys.registerGlobalKeys(true);
-        InstallLocalKeys(app, *ui.mainWindow());
-        RefreshShortcutTexts(app, ScreenKeyDisplayNames(app.strings));
-        app.shell.messageLoopRunning = true;
-        QApplication::exec();
-        app.shell.messageLoopRunning = false;
-        app.globalKeys = nullptr;
-    } else {
-        // A start-up that gave up has set the quit flag: only the final tear-down runs.
-        ShutDown(app);
-    }
-    app.diagnostics.stop();
+    RunPlayer(app, env, [&ui] { ui.screenReady(); });
     return 0;
 }

@@ -1,247 +1,17 @@
 #include "actions/action_operations.h"
 
-#include "app/application.h"
-#include "app/shutdown.h"
+#include "actions/area_operations.h"
 #include "config/action_table.h"
-#include "config/settings_file.h"
-#include "player/transport.h"
-#include "playlist/add_commands.h"
-#include "playlist/formats/own_playlist_writer.h"
-#include "playlist/formats/playlist_loader.h"
-#include "playlist/play_item.h"
-#include "playlist/playlist_reset.h"
-#include "playlist/random_pick.h"
 
-#include <QFileInfo>
-#include <QProcess>
-#include <algorithm>
 #include <array>
 
 namespace tarnel {
 
 namespace {
 
+using namespace operations;
+
 using Run = void (*)(Application&, int);
-
-// ---- file commands ----
-
-void NewPlaylistCommand(Application& app, int) {
-    NewPlaylist(app);
-    app.stations.clear();
-    app.autoRefresh.directories.clear();
-}
-
-void LoadDefaultPlaylist(Application& app, int) {
-    LoadPlaylistFile(app, app.locations.defaultPlaylist(), false, false);
-}
-
-void ReloadPlaylist(Application& app, int) {
-    LoadPlaylistFile(app, app.playlist.file.fileName, false, false);
-}
-
-// Only the own format can be written so far; a playlist that needs another name or format waits for the
-// save dialog and the foreign writers.
-void SavePlaylist(Application& app, int) {
-    const PlaylistFileState& file = app.playlist.file;
-    if (file.needsSaveAs || QFileInfo(file.fileName).suffix().compare(u"m3u8", Qt::CaseInsensitive) != 0) {
-        app.log(QStringLiteral("Save playlist: the save dialog is not available yet"));
-        return;
-    }
-    SaveOwnPlaylist(app, file.fileName, true);
-}
-
-void ClearPlaylistCommand(Application& app, int) {
-    ClearPlaylist(app);
-}
-
-void Quit(Application& app, int) {
-    switch (app.shell.switches.quitAction) {
-    case QuitAction::Plain:
-        PlainQuit(app);
-        break;
-    case QuitAction::ShutDownComputer:
-    case QuitAction::Hibernate:
-    case QuitAction::Standby:
-    case QuitAction::SessionDialog:
-        // The power countdown and the session's log-out dialog come with the power integration.
-        app.log(QStringLiteral("Quit: the power countdown is not available yet"));
-        break;
-    }
-}
-
-// ---- transport ----
-
-void Previous(Application& app, int) {
-    TransportPrevious(app);
-}
-void Next(Application& app, int) {
-    TransportNext(app);
-}
-void Play(Application& app, int) {
-    TransportPlay(app);
-}
-void PlayOrPause(Application& app, int) {
-    TransportPlayOrPause(app);
-}
-void Pause(Application& app, int) {
-    TransportPauseToggle(app);
-}
-void Stop(Application& app, int) {
-    TransportStop(app);
-}
-void EndSong(Application& app, int) {
-    TransportEndSong(app);
-}
-// Repeat single, all, random: slots 22..24 and 122..124.
-void RepeatMode(Application& app, int slot) {
-    TransportSetRepeatMode(app, slot >= kFirstGlobalAction ? slot - 122 : slot - 22);
-}
-void ToggleRepeat(Application& app, int) {
-    TransportToggleRepeatMode(app);
-}
-void IntroMode(Application& app, int) {
-    TransportToggleIntroMode(app);
-}
-void SeekBack(Application& app, int) {
-    TransportSeek(app, -1);
-}
-void SeekForward(Application& app, int) {
-    TransportSeek(app, +1);
-}
-void VolumeUp(Application& app, int) {
-    TransportVolumeUp(app);
-}
-void VolumeDown(Application& app, int) {
-    TransportVolumeDown(app);
-}
-void Mute(Application& app, int) {
-    TransportVolumeMute(app);
-}
-// 10 %..100 %: slots 68..77 and 133..142.
-void VolumePercent(Application& app, int slot) {
-    TransportVolumePercent(app, slot >= kFirstGlobalAction ? slot - 132 : slot - 67);
-}
-void SoundFontMenu(Application& app, int) {
-    TransportPopupSoundFontMenu(app);
-}
-
-// ---- playlist view ----
-
-void SelectCurrentSongRow(Application& app, int) {
-    app.playlist.view().selectAndScroll(app.playlist.curItem, false);
-}
-
-void SelectRandomSong(Application& app, int) {
-    const int row = RandomPick(app);
-    if (row > 0)
-        app.playlist.view().selectAndScroll(row, false);
-}
-
-void MoveSelection(Application& app, int slot) {
-    PlaylistViewPort& view = app.playlist.view();
-    const int rows = view.rowCount();
-    if (rows == 0)
-        return;
-    const int caret = view.caretIndex();
-    const int row = slot == 147 ? std::max(caret - 1, 0) : std::min(caret + 1, rows - 1);
-    view.selectAndScroll(row, false);
-}
-
-// ---- options ----
-
-void ToggleFading(Application& app, int) {
-    app.settings.Fading = !app.settings.Fading;
-    app.commands.check(301, app.settings.Fading);
-}
-
-void ToggleFileInfos(Application& app, int) {
-    app.settings.GetFileInfos = !app.settings.GetFileInfos;
-    app.commands.check(303, app.settings.GetFileInfos);
-}
-
-void ToggleFollowSong(Application& app, int) {
-    Settings& s = app.settings;
-    s.FollowSong = !s.FollowSong;
-    app.commands.check(310, s.FollowSong);
-    if (s.FollowSong && app.playlist.view().selectedCount() <= 1)
-        app.playlist.view().selectAndScroll(app.playlist.curItem, false);
-}
-
-void ToggleRemoveOption(Application& app, int slot) {
-    Settings& s = app.settings;
-    bool& option = slot == 55   ? s.RemoveMissingSongs
-                   : slot == 56 ? s.RemoveSkippedSongs
-                                : s.RemovePlayedSongs;
-    option = !option;
-    app.commands.check(320 + (slot - 55), option);
-}
-
-void SetEndSongMode(Application& app, int slot) {
-    Settings& s = app.settings;
-    s.EndSongMode = slot == 63 ? (s.EndSongMode + 1) & 3 : slot - 59;
-    app.commands.radioCheck(330, 333, 330 + s.EndSongMode);
-}
-
-void SaveAll(Application& app, int) {
-    app.settings.FailSave = false;
-    WriteSettingsFile(app, false, app.shell.spectrumAtStart);
-    SaveOwnPlaylist(app, app.locations.defaultPlaylist(), true);
-}
-
-// ---- tools ----
-
-void ResetSound(Application& app, int) {
-    TransportResetSoundSystem(app);
-}
-
-// The desktop's mixer for the PulseAudio server the player plays through.
-void OpenVolumeMixer(Application& app, int) {
-    if (!QProcess::startDetached(QStringLiteral("pavucontrol"), {}))
-        app.log(QStringLiteral("Could not start the volume control (pavucontrol)"));
-}
-
-void AboutBox(Application& app, int) {
-    app.ports.dialogs.messageBox(app.str(3700 + 113), app.shell.aboutText, MessageIcon::Information,
-                                 MessageButtons::Ok);
-}
-
-void ShowPlayer(Application& app, int) {
-    app.ports.window.showMainWindow(ShowState::Normal);
-    if (app.playlist.view().selectedCount() <= 1)
-        app.playlist.view().selectAndScroll(app.playlist.curItem, false);
-}
-
-// ---- adding items ----
-
-void AddFiles(Application& app, int) {
-    AddFilesCommand(app);
-}
-void AddFolder(Application& app, int) {
-    AddDirectoryCommand(app);
-}
-void CopyToEnd(Application& app, int) {
-    CopyToPlaylistEnd(app);
-}
-void Crop(Application& app, int) {
-    CropPlaylist(app);
-}
-void InvertSelection(Application& app, int) {
-    InvertPlaylistSelection(app);
-}
-
-// Play item (skip song), (end song), next: slots 35..37 and 144..146; 143 the double-click way.
-void PlaySelectedItem(Application& app, int slot) {
-    if (slot == 143) {
-        PlayDefaultItem(app);
-        return;
-    }
-    const int mode = slot >= kFirstGlobalAction ? slot - 144 : slot - 35;
-    PlayItem(app, static_cast<PlayItemMode>(mode));
-}
-
-void AbortReading(Application& app, int) {
-    app.playlist.abortReading = true;
-}
 
 constexpr ActionOperation Op(Run run) {
     return {run, nullptr};
@@ -360,7 +130,7 @@ constexpr std::array<ActionOperation, kActionCount> kOperations = {{
     /*105 ToolTimerImport*/ Gap("timers"),
     /*106 ToolTimerExport*/ Gap("timers"),
     /*107 ToolClearAll*/ Gap("timers"),
-    /*108 ToolPopupSoundFontsMenu*/ Op(SoundFontMenu),
+    /*108 ToolPopupSoundFontsMenu*/ Op(PopupSoundFontMenu),
     /*109 ToolResetSndSystem*/ Op(ResetSound),
     /*110 ToolOpenVolMixer*/ Op(OpenVolumeMixer),
     /*111*/ {},

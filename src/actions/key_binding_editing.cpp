@@ -1,8 +1,8 @@
 #include "actions/key_binding_editing.h"
 
 #include "actions/global_key_registration.h"
-#include "actions/shortcut_texts.h"
 #include "app/application.h"
+#include "ui_model/shortcut_texts.h"
 
 namespace tarnel {
 

@@ -1,29 +1,37 @@
 #pragma once
 
-#include "app/clock.h"
+// The state catalogue: every part's state for the whole run, as plain structs. Operations live in the
+// parts' own folders; any core file may include this.
+
 #include "app/command_line.h"
-#include "app/command_state.h"
+#include "app/deferred_work.h"
 #include "app/launch_switches.h"
 #include "app/locations.h"
-#include "app/log.h"
-#include "app/message_pump.h"
-#include "app/ports.h"
-#include "app/string_table.h"
+#include "app/tick_state.h"
+#include "base/clock.h"
+#include "base/log.h"
+#include "base/message_pump.h"
+#include "base/string_table.h"
 #include "config/settings.h"
 #include "player/player.h"
 #include "playlist/formats/own_playlist_playback.h"
 #include "playlist/playlist.h"
 #include "radio/station_list.h"
 #include "refresh/auto_refresh_list.h"
+#include "shell/session_state.h"
 #include "sound/sound_system.h"
+#include "ui_model/command_state.h"
+#include "ui_model/ports.h"
 
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace tarnel {
 
 class GlobalKeyRegistration;
+class PlayerConnections;
 
 enum class RunMode { Normal, RestoreRegistration, UninstallRegistration };
 
@@ -38,6 +46,8 @@ struct ShellState {
     bool quit = false;
     bool busy = false;
     int modalDepth = 0; // modal dialogs and questions running now
+    // A quit that was refused while the program was busy; the first tick outside the busy state runs it.
+    std::function<void()> deferredQuit;
     // The power countdown asked to shut the computer down once the player has ended; `shutDownComputer`
     // carries the request to the system.
     bool computerShutDownRequested = false;
@@ -63,18 +73,28 @@ struct Ports {
     WindowPort& window;
     DisplayPort& display;
     DialogPort& dialogs;
+    MenuPort& menus;
 };
 
 // Everything a run of the player owns. main() creates one; every test creates its own.
 class Application {
 public:
     Application(const Clock& clock, MessagePump& pump, Ports ports, DebugSink debugSink);
+    ~Application();
 
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
     void log(const QString& text) { diagnostics.log(text); }
     QString str(int id) const { return strings.text(id); }
+
+    // The changes every part may make, because several parts share them.
+    // Sets the player state and refreshes the caption; `title` fills the states that show the song.
+    void setPlayerState(PlayerState state, const QString& title = {});
+    // The busy state greys the menu bar and makes the dispatcher refuse most commands.
+    void setBusy(bool on);
+    // Marks an automatic reading as running or ended: while it runs, the abort command is offered.
+    void setAutoDoing(bool on);
 
     const Clock& clock;
     MessagePump& pump;
@@ -92,9 +112,16 @@ public:
     AutoRefreshList autoRefresh;
     PlaybackRestoreHook playbackRestore;
     SoundSystem sound;
-    Player player{*this};
+    Player player;
+    SessionState session;
+    TickState tick;
+    DeferredWork deferred;
     // The keys taken from the desktop while another program has the focus; null where the session has none.
     GlobalKeyRegistration* globalKeys = nullptr;
+
+private:
+    // The player's ports to the playlist, the playlist file and the sound system.
+    std::unique_ptr<PlayerConnections> m_playerConnections;
 };
 
 } // namespace tarnel

@@ -1,11 +1,10 @@
 #include "app/shutdown.h"
 
 #include "actions/global_key_registration.h"
-#include "app/player_state.h"
 #include "config/settings_file.h"
 #include "player/shutdown_fade.h"
 #include "playlist/formats/own_playlist_writer.h"
-#include "sound/sound_system.h"
+#include "sound/sound_operations.h"
 
 namespace tarnel {
 
@@ -13,7 +12,7 @@ void ShutDown(Application& app) {
     ShellState& shell = app.shell;
     if (!shell.quit) {
         shell.quit = true;
-        SetBusy(app, true);
+        app.setBusy(true);
 
         app.log(QStringLiteral("Killing timers and virtual window"));
 
@@ -21,7 +20,7 @@ void ShutDown(Application& app) {
                                                 : QStringLiteral("Unloading player"));
         shell.unloading = true;
         app.ports.window.setMainWindowEnabled(false);
-        SetPlayerState(app, PlayerState::Quitting);
+        app.setPlayerState(PlayerState::Quitting);
 
         if (shell.settingsSaving)
             WriteSettingsFile(app, false, shell.spectrumAtStart);
@@ -76,9 +75,9 @@ void ShutDown(Application& app) {
 }
 
 void PlainQuit(Application& app) {
-    if (app.shell.busy || app.shell.modalDepth > 0 || app.autoRefresh.reading || app.player.tick.running) {
+    if (app.shell.busy || app.shell.modalDepth > 0 || app.autoRefresh.reading || app.tick.running) {
         // A quit during a long operation, a question or a tick waits for the first tick after it.
-        app.player.tick.deferredQuit = [&app] { PlainQuit(app); };
+        app.shell.deferredQuit = [&app] { PlainQuit(app); };
         return;
     }
     ShutDown(app);

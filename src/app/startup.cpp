@@ -1,18 +1,17 @@
 #include "app/startup.h"
 
-#include "actions/shortcut_texts.h"
 #include "app/option_codes.h"
-#include "app/player_state.h"
+#include "app/tick.h"
+#include "base/text_file.h"
 #include "build_info.h"
 #include "config/layer_settings.h"
 #include "config/settings_file.h"
-#include "player/player_tick.h"
-#include "player/sound_font_menu.h"
+#include "player/sound_font_refresh.h"
 #include "player/transport.h"
 #include "playlist/formats/playlist_loader.h"
-#include "playlist/formats/text_file.h"
 #include "playlist/playlist_capacity.h"
-#include "sound/sound_system.h"
+#include "sound/sound_operations.h"
+#include "ui_model/shortcut_texts.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -76,19 +75,9 @@ void ApplyGreyingSwitches(Application& app) {
         Grey(app, {360, 415, 470});
 }
 
-} // namespace
-
-QString AboutText() {
-    QString legal = QString::fromUtf8(build_info::kLegalNotice);
-    legal.replace(QLatin1String("; "), QLatin1String("\n"));
-    return QString::fromUtf8(build_info::kDescription) + QLatin1Char('\n') +
-           QString::fromUtf8(build_info::kVersion) + QLatin1Char('\n') + legal;
-}
-
-StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
+// Environment, command line and command file. Until the log file exists, lines reach only standard error.
+void ReadCommandLine(Application& app, const StartupEnvironment& env) {
     ShellState& shell = app.shell;
-
-    // Environment: the playlist capacity comes from the machine's memory, once.
     shell.physicalMemory = env.physicalMemory;
     shell.playlistCapacity = ComputePlaylistCapacity(env.physicalMemory);
     app.playlist.setCapacity(shell.playlistCapacity);
@@ -106,9 +95,11 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     if (shell.commandLine.isEmpty())
         ReadCommandFile(app, programOnly.commandFile());
     shell.switches = ReadLaunchSwitches(shell.commandLine);
-    const LaunchSwitches& sw = shell.switches;
+}
 
-    // Locations and log.
+// Where the player keeps its files, and the log.
+void OpenLocationsAndLog(Application& app, const StartupEnvironment& env) {
+    const ShellState& shell = app.shell;
     app.locations =
         DetermineBasePath(shell.commandLine, env.locations, [&app](const QString& l) { app.log(l); });
     app.playlist.file.fileName = app.locations.defaultPlaylist();
@@ -119,65 +110,54 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     app.log(QLatin1String("  total physical memory: ") + FormatByteSize(shell.physicalMemory));
     app.log(QLatin1String("  real array size: ") + QString::number(shell.playlistCapacity));
     app.log(QLatin1String("  base0: ") + app.locations.basePath + QLatin1String(".* (lng/icl/thm...)"));
+}
 
-    // Run mode: the registry-only runs go straight to the settings file.
-    if (sw.uninstallRegistration)
-        shell.runMode = RunMode::UninstallRegistration;
-    else if (sw.restoreRegistration)
-        shell.runMode = RunMode::RestoreRegistration;
-    const bool normal = shell.runMode == RunMode::Normal;
-
-    if (normal) {
-        if (!sw.multiInstance) {
-            app.log(QStringLiteral("Sending m3u command to previous instance"));
-            // The hand-over channel arrives with remote control; until then no instance can answer.
-            app.log(QStringLiteral("  no previous instance found"));
-        }
-
-        app.playLog.open(app.locations.basePath, sw.keepLogs);
-
-        shell.kiosk = sw.kiosk;
-        shell.secure = sw.secure;
-        shell.urlInputAllowed = sw.urlInputAllowed;
-
-        if (!app.ports.window.createWindows()) {
-            shell.quit = true;
-            return StartupResult::Quit;
-        }
-
-        app.log(QStringLiteral("Loading & initializing layer"));
-        shell.enqueue = sw.enqueue;
-        shell.shellMode = sw.shell;
-
-        // The sound-system layer, with Retry until it is usable or the user quits.
-        if (!StartLayer(app)) {
-            app.log(QStringLiteral("  quitting"));
-            shell.quit = true;
-            app.pump.pumpMessages();
-            return StartupResult::Quit;
-        }
-
-        // Defaults, before any file is read.
-        app.settings = DefaultSettings(ReadLayerFacts(app));
-
-        app.log(QStringLiteral("Loading player form"));
-        Grey(app, {407, 408, 411, 412, 413, 414, 420, 428, 429, 443, 444});
-        app.pump.pumpMessages();
+// A normal run: the hand-over to a running instance, the play log, the windows and the sound-system layer.
+// False: the start-up ends.
+bool StartWindowsAndLayer(Application& app) {
+    ShellState& shell = app.shell;
+    const LaunchSwitches& sw = shell.switches;
+    if (!sw.multiInstance) {
+        app.log(QStringLiteral("Sending m3u command to previous instance"));
+        // The hand-over channel arrives with remote control; until then no instance can answer.
+        app.log(QStringLiteral("  no previous instance found"));
     }
 
-    // The settings file; --failsave, --noloadsettings and --default start a normal run with the defaults.
-    if (!normal)
-        app.settings = DefaultSettings(EngineSettingsFacts());
-    if (!(normal && sw.noLoadSettings))
-        ReadSettingsFile(app);
+    app.playLog.open(app.locations.basePath, sw.keepLogs);
 
-    if (!normal) {
-        // The registry work of these runs belongs to the desktop integration; the run ends here.
+    shell.kiosk = sw.kiosk;
+    shell.secure = sw.secure;
+    shell.urlInputAllowed = sw.urlInputAllowed;
+
+    if (!app.ports.window.createWindows()) {
         shell.quit = true;
-        return StartupResult::Quit;
+        return false;
     }
 
-    // Applying settings, in this order.
+    app.log(QStringLiteral("Loading & initializing layer"));
+    shell.enqueue = sw.enqueue;
+    shell.shellMode = sw.shell;
+
+    // The sound-system layer, with Retry until it is usable or the user quits.
+    if (!StartLayer(app)) {
+        app.log(QStringLiteral("  quitting"));
+        shell.quit = true;
+        app.pump.pumpMessages();
+        return false;
+    }
+
+    // Defaults, before any file is read.
+    app.settings = DefaultSettings(ReadLayerFacts(app));
+
+    app.log(QStringLiteral("Loading player form"));
+    Grey(app, {407, 408, 411, 412, 413, 414, 420, 428, 429, 443, 444});
+    app.pump.pumpMessages();
+    return true;
+}
+
+// The menus' marks and greyed items from the settings.
+void ShowSettingsInMenus(Application& app) {
+    const ShellState& shell = app.shell;
     app.commands.enable(133, app.settings.AllowFileDeleting);
     app.commands.enable(230, app.settings.AllowFileDeleting);
     app.commands.check(301, app.settings.Fading);
@@ -188,10 +168,14 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     app.commands.check(322, app.settings.RemovePlayedSongs);
     if (shell.kiosk || app.sound.layer.query(25) == 0)
         Grey(app, {452});
+}
 
-    SetBusy(app, true);
+// The busy start-up state and the window as the settings show it.
+void ShowWindowForStartup(Application& app) {
+    ShellState& shell = app.shell;
+    app.setBusy(true);
     shell.startupPhase = true;
-    SetPlayerState(app, PlayerState::Starting);
+    app.setPlayerState(PlayerState::Starting);
     app.ports.window.setMainWindowEnabled(true);
     switch (app.settings.PlayerWindowState) {
     case 1:
@@ -203,7 +187,13 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     default:
         app.ports.window.showMainWindow(ShowState::Normal);
     }
+}
 
+// Kiosk mode, option codes, greying switches, the file types, settings saving and the Failsave offer.
+// False: the user quit.
+bool PerformSettings(Application& app) {
+    ShellState& shell = app.shell;
+    const LaunchSwitches& sw = shell.switches;
     if (sw.showFailSave)
         shell.failSaveRequested = true;
     app.log(QStringLiteral("Performing settings"));
@@ -236,7 +226,7 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
         UnloadLayer(app);
         app.log(QStringLiteral("  quitting"));
         app.pump.pumpMessages();
-        return StartupResult::Quit;
+        return false;
     }
     // Written now with the crash marker set, so a crash while loading the playlist is noticed next time.
     if (shell.settingsSaving && !shell.failSaveRequested)
@@ -252,18 +242,26 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     if (sw.noTimer)
         GreyRange(app, 440, 445);
     app.pump.pumpMessages();
+    return true;
+}
+
+// The output opened on the chosen device; false: the user quit.
+bool OpenSoundSystem(Application& app) {
     app.sound.deviceCount = app.sound.layer.refreshDeviceList(app.sound.host());
     if (!PrepareSoundSystem(app, true))
-        return StartupResult::Quit;
+        return false;
     ApplyLayerCapabilities(app);
     app.pump.pumpMessages();
     app.sound.slotCount = std::clamp(app.sound.layer.query(13) + 1, 2, 16);
+    return true;
+}
 
-    // Playlist and playback.
+// The playlist, the menus that follow files, volume and play mode, and the playback that resumes.
+void LoadPlaylistAndPlayback(Application& app, const StartupEnvironment& env) {
+    const ShellState& shell = app.shell;
     LoadStartupPlaylist(app);
     DetermineDocumentsFolder(app.locations, env.locations);
-    if (app.player.hooks.quickMenus)
-        app.player.hooks.quickMenus();
+    app.ports.menus.quickFilesChanged();
     RefreshSoundFontMenu(app);
     // The volume and play-mode marks and tooltips show the settings from the first frame.
     SetVolume(app, app.settings.Volume, true);
@@ -272,7 +270,11 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
 
     if (app.ports.window.isMinimised() && shell.playerState != PlayerState::Playing)
         app.ports.window.showMainWindow(ShowState::Normal);
+}
 
+// The folder watches, the spectrum's start state and the shortcut texts.
+void StartWatchesAndSpectrum(Application& app) {
+    ShellState& shell = app.shell;
     app.log(QStringLiteral("Starting timers / spectrum"));
     // The player tick's timer is started by the program when the message loop begins.
     StartFolderWatches(app);
@@ -286,13 +288,60 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
 
     // The menus show the bound keys; the global keys themselves are taken once the main loop runs.
     RefreshShortcutTexts(app);
+}
+
+} // namespace
+
+QString AboutText() {
+    QString legal = QString::fromUtf8(build_info::kLegalNotice);
+    legal.replace(QLatin1String("; "), QLatin1String("\n"));
+    return QString::fromUtf8(build_info::kDescription) + QLatin1Char('\n') +
+           QString::fromUtf8(build_info::kVersion) + QLatin1Char('\n') + legal;
+}
+
+StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
+    ShellState& shell = app.shell;
+    ReadCommandLine(app, env);
+    const LaunchSwitches& sw = shell.switches;
+    OpenLocationsAndLog(app, env);
+
+    // Run mode: the registry-only runs go straight to the settings file.
+    if (sw.uninstallRegistration)
+        shell.runMode = RunMode::UninstallRegistration;
+    else if (sw.restoreRegistration)
+        shell.runMode = RunMode::RestoreRegistration;
+    const bool normal = shell.runMode == RunMode::Normal;
+
+    if (normal && !StartWindowsAndLayer(app)) {
+        shell.quit = true;
+        return StartupResult::Quit;
+    }
+
+    // The settings file; --failsave, --noloadsettings and --default start a normal run with the defaults.
+    if (!normal)
+        app.settings = DefaultSettings(EngineSettingsFacts());
+    if (!(normal && sw.noLoadSettings))
+        ReadSettingsFile(app);
+
+    if (!normal) {
+        // The registry work of these runs belongs to the desktop integration; the run ends here.
+        shell.quit = true;
+        return StartupResult::Quit;
+    }
+
+    ShowSettingsInMenus(app);
+    ShowWindowForStartup(app);
+    if (!PerformSettings(app) || !OpenSoundSystem(app))
+        return StartupResult::Quit;
+    LoadPlaylistAndPlayback(app, env);
+    StartWatchesAndSpectrum(app);
 
     app.log(QStringLiteral("Performing misc options"));
     shell.helpAvailable = QFileInfo(app.locations.programBase + QLatin1String("-help")).isDir();
 
     shell.startupPhase = false;
-    SetPlayerState(app, PlayerState::Stopped);
-    SetBusy(app, false);
+    app.setPlayerState(PlayerState::Stopped);
+    app.setBusy(false);
     ShowVersionWarning(app);
     return StartupResult::RunMessageLoop;
 }

@@ -1,7 +1,7 @@
 #include "config/settings_file.h"
 
 #include "app/application.h"
-#include "playlist/formats/text_file.h"
+#include "base/text_file.h"
 
 #include <QHash>
 #include <algorithm>

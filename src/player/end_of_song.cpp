@@ -1,7 +1,6 @@
 #include "player/end_of_song.h"
 
 #include "app/application.h"
-#include "app/player_state.h"
 #include "player/fade_timer.h"
 #include "player/start_flags.h"
 #include "player/stop_playback.h"
@@ -30,10 +29,10 @@ bool AnyTearActive(Application& app) {
 template <typename Work> void Busy(Application& app, Work work) {
     const bool was = app.shell.busy;
     if (!was)
-        SetBusy(app, true);
+        app.setBusy(true);
     work();
     if (!was)
-        SetBusy(app, false);
+        app.setBusy(false);
 }
 
 } // namespace
@@ -85,15 +84,13 @@ void EndOfSongProcessing(Application& app, const SongEnding& e) {
                 Busy(app, [&] {
                     if (p.songLoaded())
                         StopPlayback(app, e.crossfadeNow);
-                    if (p.highlightEndSong)
-                        p.highlightEndSong(true);
+                    app.ports.display.highlightEndSong(true);
                     while (AnyTearActive(app)) {
                         FadeTimerStep(app);
                         app.pump.pumpMessagesFor(kWaitStepMs);
                     }
                     app.pump.pumpMessagesFor(kMiniDiskPauseMs);
-                    if (p.highlightEndSong)
-                        p.highlightEndSong(false);
+                    app.ports.display.highlightEndSong(false);
                 });
                 PlayNextCommand(app, false, +1, 0);
             } else {

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "player/layer_song_calls.h"
+#include "player/player_display.h"
 #include "player/slot_reservation.h"
 #include "player/stop_playback.h"
 

@@ -5,8 +5,6 @@
 
 namespace tarnel {
 
-class Application;
-
 // One bit per pattern of the tracker that plays: a pattern seen twice means the module has looped.
 struct PatternHistory {
     int lastPattern = -1;
@@ -16,8 +14,5 @@ struct PatternHistory {
     // Marks `pattern` as played; true when it was marked before.
     bool markPlayed(int pattern);
 };
-
-// After a start, a seek or a restart: forget the patterns seen and the loop.
-void ResetPatternHistory(Application& app);
 
 } // namespace tarnel

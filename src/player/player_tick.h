@@ -4,14 +4,21 @@ namespace tarnel {
 
 class Application;
 
-// The once-a-second player tick: watches the song that plays (its end, stalls, tracker loops), starts
-// crossfades on time, ends songs in intro mode and after the End-after minutes, pauses while the user's
-// session is switched away, retries automatic playback, and gives the timers, menus, tray and auto-refresh
-// their turn. A tick that arrives while one runs returns at once.
-void PlayerTick(Application& app);
+// The player's own checks of the once-a-second tick.
 
-// Start-up: watches the documents folder (the quick menus follow it) and the folders that hold program
-// files and soundfonts (the MIDI-instrument menu follows them).
-void StartFolderWatches(Application& app);
+// Intro mode and the End-after minutes; true when the song was ended.
+bool CheckIntroAndEndAfter(Application& app);
+
+enum class AutoPlay {
+    NotTried,
+    Tried,     // playback was attempted
+    Refreshed, // the playlist was empty: its auto-refresh folders were read instead
+};
+// Tries automatic playback once a minute while stopped.
+AutoPlay CheckAutoPlay(Application& app);
+
+// The song that plays: its end, stalls counted from the last change of position, a stream silent for 8 s
+// reconnected or ended, tracker loops, and crossfades started on time.
+void CheckSong(Application& app);
 
 } // namespace tarnel

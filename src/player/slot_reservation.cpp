@@ -1,6 +1,7 @@
 #include "player/slot_reservation.h"
 
 #include "app/application.h"
+#include "player/player_display.h"
 #include "player/wait_for_room.h"
 
 namespace tarnel {

@@ -5,18 +5,21 @@
 #include "player/end_after.h"
 #include "player/layer_song_calls.h"
 #include "player/pattern_history.h"
+#include "player/player_display.h"
 #include "player/random_start_position.h"
 #include "player/slot_reservation.h"
 #include "player/song_classification.h"
 #include "player/start_flags.h"
 #include "player/start_tear.h"
 #include "player/stop_playback.h"
+#include "player/tracker_loop.h"
 #include "player/wait_for_room.h"
 #include "playlist/next_song.h"
 #include "playlist/previous_songs.h"
 
 #include <QRegularExpression>
 #include <cstdlib>
+#include <optional>
 
 namespace tarnel {
 
@@ -87,298 +90,375 @@ SongStartRequest RequestFromFlags(int f, const QString& streamText) {
     return r;
 }
 
+namespace {
+
+// What one song start knows as it goes from step to step.
+struct StartContext {
+    explicit StartContext(const SongStartRequest& r) : request(r) {}
+
+    const SongStartRequest& request;
+    bool fade = false;
+    bool crossfade = false;
+    bool isStream = false;
+    int oldKind = kKindNone;
+    int oldClass = kClassNone;
+    QStringList streamLines;
+    QString path;
+    SongClass cls;
+    int length = 0;
+    int offset = 0;
+    CrossfadeSituation situation;
+    CrossfadeDecision decision;
+};
+
+// Ends playback when the playlist is empty and stops the song that plays unless it is crossfaded; a value
+// when the start ends here.
+std::optional<bool> StopForStart(Application& app, StartContext& c) {
+    Player& p = app.player;
+    Playlist& pl = app.playlist;
+    if (!c.isStream) {
+        if (pl.count() > 0) {
+            if (pl.curItem < 0 || pl.curItem >= pl.count() || !pl.rows.isSong(pl.curItem)) {
+                app.log(QStringLiteral("  finished (regular)"));
+                return false;
+            }
+        } else {
+            if (p.songLoaded()) {
+                app.log(QStringLiteral("!Stopped2"));
+                StopPlayback(app, c.fade && !p.paused);
+                p.playing = false;
+                ClearNextSong(app);
+            }
+            app.log(QStringLiteral("  finished (regular)"));
+            return true;
+        }
+    }
+
+    c.crossfade = c.request.crossfade && app.sound.slotCount > 2;
+    if (p.songLoaded() && !(c.crossfade && p.playing)) {
+        app.log(QStringLiteral("!Stopped3"));
+        StopPlayback(app, c.fade);
+    }
+    if (!p.songLoaded()) {
+        c.fade = false;
+        c.crossfade = false;
+    }
+    p.previousSlot = p.currentSlot;
+    c.oldKind = p.currentKind;
+    c.oldClass = p.currentClass;
+
+    app.pump.pumpMessages();
+    if (!p.playing) {
+        if (pl.curItem >= 0 && pl.curItem < pl.count()) {
+            app.log(QStringLiteral("Current song: ") + pl.rows.path(pl.curItem));
+            if (app.settings.FollowSong && pl.view().selectedCount() < 2)
+                pl.view().selectAndScroll(pl.curItem, false);
+        }
+        app.log(QStringLiteral("  finished (regular)"));
+        return true;
+    }
+    return std::nullopt;
+}
+
+// Classifies the song; a CD track cannot crossfade into another CD track, so it is queued (or, forced,
+// the old one stops). A value when the start ends here.
+std::optional<bool> ClassifyForStart(Application& app, StartContext& c) {
+    Player& p = app.player;
+    Playlist& pl = app.playlist;
+    c.streamLines = c.request.streamText.split(QRegularExpression(QStringLiteral("[\r\n]")));
+    c.path = c.isStream ? c.streamLines.value(0) : pl.rows.path(pl.curItem);
+    app.log((c.isStream ? QStringLiteral("PlayStream: ") : QStringLiteral("Playitem: ")) + c.path);
+
+    c.cls =
+        c.isStream ? ClassifyStream() : ClassifySong(c.path, app.sound.types, app.sound.layer.query(9) != 0);
+    if (!c.cls.valid) {
+        app.log(QStringLiteral("  invalid cd track id"));
+        return false;
+    }
+
+    if (c.cls.exclusiveClass != kClassNone && c.cls.exclusiveClass == p.currentClass && c.crossfade &&
+        p.songLoaded()) {
+        if (!c.request.forced) {
+            app.log(
+                QStringLiteral("  cannot crossfade from CD audio to CD audio, playing after current song"));
+            app.log(QStringLiteral("  setting as next song"));
+            QueueCurrentRow(app);
+            app.log(QStringLiteral("  done"));
+            return true;
+        }
+        app.log(QStringLiteral("!Stopped1"));
+        StopPlayback(app, true, true);
+        c.crossfade = false;
+    }
+    return std::nullopt;
+}
+
+void AbortSlotLoad(Application& app, PlaybackSlot& slot) {
+    song_calls::AbortLoad(app.sound.layer, slot.handle);
+    slot.handle = 0;
+}
+
+// Loads the song into the reserved slot and waits for a load that does not block; false when it failed
+// (the slot's handle is then 0).
+bool LoadIntoSlot(Application& app, StartContext& c, PlaybackSlot& slot, std::uint32_t t0) {
+    const Layer& layer = app.sound.layer;
+    int flags = app.settings.BlockIDEWhileLoading ? 0 : kLoadNoBlocking;
+    if (!c.isStream && app.settings.CheckAccurateStreams)
+        flags |= kLoadExactLength;
+    slot.handle = song_calls::LoadSong(layer, c.isStream ? 4 : c.cls.kind, c.path, flags);
+    app.log(QStringLiteral("  compensating tears for delay"));
+    CompensateTears(app, t0);
+
+    if (slot.handle != 0) {
+        const int r = song_calls::LoadFinished(layer, slot.handle);
+        if (r == -1) {
+            app.log(QStringLiteral("  blockstate: error"));
+            AbortSlotLoad(app, slot);
+        } else if (r == 1) {
+            app.log(QStringLiteral("  blockstate: success / nonblocked"));
+        } else {
+            app.log(QStringLiteral("  blockstate: waiting..."));
+            if (AwaitLoad(app, slot.handle) == -1) {
+                app.log(QStringLiteral("  blockstate: posterror"));
+                AbortSlotLoad(app, slot);
+            } else {
+                app.log(QStringLiteral("  blockstate: success / nonblocked"));
+            }
+        }
+    }
+    return slot.handle != 0;
+}
+
+// Whether and how the new song crossfades with the old one.
+void DecideStartCrossfade(Application& app, StartContext& c) {
+    const Player& p = app.player;
+    const Layer& layer = app.sound.layer;
+    CrossfadeSituation& s = c.situation;
+    s.settingIndex = CrossfadeIndexOf(app.settings.CrossfadeTime);
+    s.newLength = c.length;
+    s.newCountsPatterns = CountsPatterns(app, c.cls.kind);
+    s.crossfade = c.crossfade;
+    s.forced = c.request.forced;
+    s.indexInUse = p.crossfadeIndexInUse;
+    s.trackerLoopFlag = p.trackerLoopFlag;
+    s.layerTimesTrackers = (layer.query(6) & 1) != 0;
+    if (c.crossfade && p.previousSlot >= 0) {
+        const PlaybackSlot& old = app.player.slot(p.previousSlot);
+        s.oldLength = old.length;
+        s.oldPosition = song_calls::Position(layer, old.handle);
+        s.oldIsStream = old.isStream;
+        s.oldIsTracker = c.oldKind == kKindTracker;
+        s.oldCountsPatterns = CountsPatterns(app, c.oldKind);
+        s.oldTrackerFinished = s.oldIsTracker && song_calls::TrackerFinished(layer, old.handle);
+    }
+    c.decision = DecideCrossfade(p.tables, s);
+    for (const QString& line : c.decision.log)
+        app.log(line);
+}
+
+// In intro mode or with the End-after minutes, a song may start at a random place.
+void ChooseRandomStart(Application& app, StartContext& c) {
+    Player& p = app.player;
+    const Settings& settings = app.settings;
+    const bool msPositions = c.cls.kind == kKindStream || c.cls.kind == kKindCdAudio ||
+                             (c.cls.kind == kKindTracker && TrackersInMs(app));
+    const bool introOn = settings.IntroMode > 0 && settings.RepeatMode != 0;
+    const int endAfter = EndAfterMinutes(settings, c.cls.kind);
+    if (c.isStream || !msPositions || !settings.RandomSeek || !(endAfter > 0 || introOn))
+        return;
+    const int reserve = introOn ? std::abs(settings.IntroMode) * 1000 : endAfter * 60000;
+    const RandomStartPlan plan =
+        PlanRandomStart(p.tables, c.length, c.situation.settingIndex, introOn, reserve, [&p](int n) {
+            return std::uniform_int_distribution<int>(0, std::max(n, 0))(p.random);
+        });
+    for (const QString& line : plan.log)
+        app.log(line);
+    c.offset = plan.offset;
+}
+
+// Starts the loaded song: silent for a crossfade, faded in from a random place, or at full volume.
+void StartSlotPlaying(Application& app, StartContext& c, PlaybackSlot& slot) {
+    const Layer& layer = app.sound.layer;
+    const Settings& settings = app.settings;
+    const bool loop = settings.RepeatMode == 0;
+    // The engine takes the pan of a tracker module as its stereo separation, and of any other song as its
+    // balance, which must stay centred.
+    const bool module = c.cls.kind == kKindTracker && !IsMidiFile(c.path);
+    const int pan = module ? settings.TrackerPanSeperation : 0;
+    slot.tear = Tear{};
+    if (c.crossfade || c.request.startSilent) {
+        song_calls::Play(layer, slot.handle, 0, loop, pan, c.request.startPaused);
+        slot.tear.level = 0;
+    } else if (c.request.startPaused || c.offset == 0) {
+        song_calls::Play(layer, slot.handle, settings.Volume, loop, pan, c.request.startPaused);
+        slot.tear.level = 1;
+    } else {
+        song_calls::Play(layer, slot.handle, 0, loop, pan, false);
+        song_calls::Seek(layer, slot.handle, c.offset + 1000);
+        slot.tear.level = 0;
+        StartTear(app, app.player.nextSlot, c.cls.exclusiveClass, TearType::FadeIn, 0, kRandomStartFadeMs, 1);
+    }
+}
+
+// The slot becomes the current song: its name and title for the displays, the stream commands.
+void MakeCurrent(Application& app, StartContext& c, PlaybackSlot& slot) {
+    Player& p = app.player;
+    Playlist& pl = app.playlist;
+    p.currentSlot = p.nextSlot;
+    p.nextSlot = -1;
+    p.currentKind = c.cls.kind;
+    p.paused = c.request.startPaused;
+    slot.kind = c.cls.kind;
+    slot.length = c.length;
+
+    if (c.isStream) {
+        slot.isStream = true;
+        QString title = c.streamLines.value(1);
+        p.currentStreamHomepage = title.isEmpty() ? QString() : c.streamLines.value(2);
+        if (title.isEmpty())
+            title = c.streamLines.value(0);
+        p.currentStreamTitle = title;
+        p.currentTitle = title;
+        p.currentStream = c.request.streamText;
+        app.commands.enable(kRestartRadioCommand, true);
+        app.commands.enable(kOpenHomepageCommand, !app.shell.kiosk);
+        slot.name = c.request.streamText;
+        slot.title = title;
+    } else {
+        p.currentTitle = pl.rows.title(pl.curItem);
+        pl.currentSongPath = c.path;
+        pl.currentSongTitle = p.currentTitle;
+        slot.name = c.path;
+        slot.title = p.currentTitle;
+    }
+    p.position = 0;
+}
+
+// The history, the view following the song, and the crossfade's two ramps.
+void FollowAndCrossfade(Application& app, StartContext& c, const CrossfadeRow& row) {
+    Player& p = app.player;
+    Playlist& pl = app.playlist;
+    app.log(QStringLiteral("  adding to last played song list"));
+    ResetPatternHistory(app);
+    if (!c.isStream) {
+        AddToPreviousSongs(app);
+        if (app.settings.FollowSong && pl.view().selectedCount() < 2 &&
+            pl.view().caretIndex() != pl.curItem) {
+            pl.view().selectAndScroll(pl.curItem, false);
+            pl.deleteLock.request(app.clock.steadyMs(),
+                                  c.crossfade ? row.fadeLength + row.fadeDelay + 1000 : kFollowLockPlainMs);
+        }
+    }
+
+    if (c.crossfade && p.previousSlot >= 0) {
+        app.log(QStringLiteral("  initializing crossfade tear"));
+        const int seekTo = CountsPatterns(app, c.cls.kind) ? 1 : c.offset + 1000;
+        PlaybackSlot& old = p.slot(p.previousSlot);
+        if (!old.tear.active())
+            old.tear.level = 1;
+        const PlaybackSlot& current = p.slot(p.currentSlot);
+        const int late = c.isStream || song_calls::Seek(app.sound.layer, current.handle, seekTo) ? 0 : 1000;
+        StartTear(app, p.currentSlot, c.cls.exclusiveClass, TearType::CrossfadeIn, late,
+                  row.fadeLength + late, 1);
+        StartTear(app, p.previousSlot, c.oldClass, TearType::CrossfadeOut, row.fadeDelay + late,
+                  row.fadeLength, 0);
+    }
+}
+
+} // namespace
+
 bool SongStart(Application& app, const SongStartRequest& request) {
     Player& p = app.player;
     Playlist& pl = app.playlist;
-    const Layer& layer = app.sound.layer;
-    const Settings& settings = app.settings;
-    const auto log = [&app](const QString& text) { app.log(text); };
 
     if (!app.shell.busy) {
         app.ports.dialogs.messageBox(QStringLiteral("please report me"), QStringLiteral("Error 200510-2"),
                                      MessageIcon::Warning, MessageButtons::Ok);
         return false;
     }
+    StartContext c(request);
     // Two slots hold only the song that plays and the one that comes: no room for a fade or crossfade.
-    const bool roomToFade = app.sound.slotCount > 2;
-    bool fade = request.fadeOld && settings.Fading && roomToFade;
-    const bool isStream = !request.streamText.isEmpty();
+    c.fade = request.fadeOld && app.settings.Fading && app.sound.slotCount > 2;
+    c.isStream = !request.streamText.isEmpty();
 
-    if (!isStream) {
-        if (pl.count() > 0) {
-            if (pl.curItem < 0 || pl.curItem >= pl.count() || !pl.rows.isSong(pl.curItem)) {
-                log(QStringLiteral("  finished (regular)"));
-                return false;
-            }
-        } else {
-            if (p.songLoaded()) {
-                log(QStringLiteral("!Stopped2"));
-                StopPlayback(app, fade && !p.paused);
-                p.playing = false;
-                ClearNextSong(app);
-            }
-            log(QStringLiteral("  finished (regular)"));
-            return true;
-        }
-    }
+    if (const std::optional<bool> ended = StopForStart(app, c))
+        return *ended;
+    if (const std::optional<bool> ended = ClassifyForStart(app, c))
+        return *ended;
 
-    bool crossfade = request.crossfade && roomToFade;
-    if (p.songLoaded() && !(crossfade && p.playing)) {
-        log(QStringLiteral("!Stopped3"));
-        StopPlayback(app, fade);
-    }
-    if (!p.songLoaded()) {
-        fade = false;
-        crossfade = false;
-    }
-    p.previousSlot = p.currentSlot;
-    const int oldKind = p.currentKind;
-    const int oldClass = p.currentClass;
-
-    app.pump.pumpMessages();
-    if (!p.playing) {
-        if (pl.curItem >= 0 && pl.curItem < pl.count()) {
-            log(QStringLiteral("Current song: ") + pl.rows.path(pl.curItem));
-            if (settings.FollowSong && pl.view().selectedCount() < 2)
-                pl.view().selectAndScroll(pl.curItem, false);
-        }
-        log(QStringLiteral("  finished (regular)"));
-        return true;
-    }
-
-    const QStringList streamLines = request.streamText.split(QRegularExpression(QStringLiteral("[\r\n]")));
-    const QString path = isStream ? streamLines.value(0) : pl.rows.path(pl.curItem);
-    log((isStream ? QStringLiteral("PlayStream: ") : QStringLiteral("Playitem: ")) + path);
-
-    const SongClass cls =
-        isStream ? ClassifyStream() : ClassifySong(path, app.sound.types, layer.query(9) != 0);
-    if (!cls.valid) {
-        log(QStringLiteral("  invalid cd track id"));
-        return false;
-    }
-
-    if (cls.exclusiveClass != kClassNone && cls.exclusiveClass == p.currentClass && crossfade &&
-        p.songLoaded()) {
-        if (!request.forced) {
-            log(QStringLiteral("  cannot crossfade from CD audio to CD audio, playing after current song"));
-            log(QStringLiteral("  setting as next song"));
-            QueueCurrentRow(app);
-            log(QStringLiteral("  done"));
-            return true;
-        }
-        log(QStringLiteral("!Stopped1"));
-        StopPlayback(app, true, true);
-        crossfade = false;
-    }
-
-    log(QStringLiteral("  initializing free tear..."));
-    p.loadingState = isStream ? 2 : 1;
-    if (isStream)
+    app.log(QStringLiteral("  initializing free tear..."));
+    p.loadingState = c.isStream ? 2 : 1;
+    if (c.isStream)
         p.currentStream = request.streamText;
     RefreshPlayerStateDisplay(app);
-    if (settings.BlockIDEWhileLoading)
+    if (app.settings.BlockIDEWhileLoading)
         app.pump.pumpMessages();
 
-    WaitForRoom(app, cls.exclusiveClass);
+    WaitForRoom(app, c.cls.exclusiveClass);
     const std::uint32_t t0 = TickStamp(app.clock);
-    log(QStringLiteral("  loading..."));
+    app.log(QStringLiteral("  loading..."));
     if (p.nextSlot < 0)
         p.nextSlot = ReserveSlot(app);
     PlaybackSlot& slot = p.slot(p.nextSlot);
 
-    int flags = settings.BlockIDEWhileLoading ? 0 : kLoadNoBlocking;
-    if (!isStream && settings.CheckAccurateStreams)
-        flags |= kLoadExactLength;
-    slot.handle = song_calls::LoadSong(layer, isStream ? 4 : cls.kind, path, flags);
-    log(QStringLiteral("  compensating tears for delay"));
-    CompensateTears(app, t0);
-
-    bool result = false;
-    auto finish = [&](bool r) {
-        p.loadingState = 0;
+    const auto finish = [&app](bool r) {
+        app.player.loadingState = 0;
         RefreshPlayerStateDisplay(app);
-        log(QStringLiteral("  finished (short)"));
+        app.log(QStringLiteral("  finished (short)"));
         return r;
     };
-    auto abortLoad = [&] {
-        song_calls::AbortLoad(layer, slot.handle);
-        slot.handle = 0;
-    };
 
-    if (slot.handle != 0) {
-        const int r = song_calls::LoadFinished(layer, slot.handle);
-        if (r == -1) {
-            log(QStringLiteral("  blockstate: error"));
-            abortLoad();
-        } else if (r == 1) {
-            log(QStringLiteral("  blockstate: success / nonblocked"));
-        } else {
-            log(QStringLiteral("  blockstate: waiting..."));
-            if (AwaitLoad(app, slot.handle) == -1) {
-                log(QStringLiteral("  blockstate: posterror"));
-                abortLoad();
-            } else {
-                log(QStringLiteral("  blockstate: success / nonblocked"));
-            }
-        }
-    }
-    if (slot.handle == 0) {
-        log(QStringLiteral("  loading failed (") + path + QLatin1Char(')'));
-        if (!isStream && p.missingSongCheck)
+    if (!LoadIntoSlot(app, c, slot, t0)) {
+        app.log(QStringLiteral("  loading failed (") + c.path + QLatin1Char(')'));
+        if (!c.isStream && p.missingSongCheck)
             p.missingSongCheck(pl.curItem);
         return finish(false);
     }
 
-    log(QStringLiteral("  load successfull"));
-    const int length = song_calls::Length(layer, slot.handle);
-    log(QStringLiteral("  determing crossfade duration (songlength: ") + QString::number(length) +
-        QLatin1Char(')'));
-
-    CrossfadeSituation situation;
-    situation.settingIndex = CrossfadeIndexOf(settings.CrossfadeTime);
-    situation.newLength = length;
-    situation.newCountsPatterns = CountsPatterns(app, cls.kind);
-    situation.crossfade = crossfade;
-    situation.forced = request.forced;
-    situation.indexInUse = p.crossfadeIndexInUse;
-    situation.trackerLoopFlag = p.trackerLoopFlag;
-    situation.layerTimesTrackers = (layer.query(6) & 1) != 0;
-    if (crossfade && p.previousSlot >= 0) {
-        const PlaybackSlot& old = p.slot(p.previousSlot);
-        situation.oldLength = old.length;
-        situation.oldPosition = song_calls::Position(layer, old.handle);
-        situation.oldIsStream = old.isStream;
-        situation.oldIsTracker = oldKind == kKindTracker;
-        situation.oldCountsPatterns = CountsPatterns(app, oldKind);
-        situation.oldTrackerFinished =
-            situation.oldIsTracker && song_calls::TrackerFinished(layer, old.handle);
-    }
-    const CrossfadeDecision decision = DecideCrossfade(p.tables, situation);
-    for (const QString& line : decision.log)
-        log(line);
+    app.log(QStringLiteral("  load successfull"));
+    c.length = song_calls::Length(app.sound.layer, slot.handle);
+    app.log(QStringLiteral("  determing crossfade duration (songlength: ") + QString::number(c.length) +
+            QLatin1Char(')'));
+    DecideStartCrossfade(app, c);
     using Outcome = CrossfadeDecision::Outcome;
-    switch (decision.outcome) {
+    switch (c.decision.outcome) {
     case Outcome::QueueTooShort:
     case Outcome::QueueRetime:
-        abortLoad();
-        if (decision.outcome == Outcome::QueueRetime)
-            p.crossfadeIndexInUse = decision.i;
-        if (!isStream)
+        AbortSlotLoad(app, slot);
+        if (c.decision.outcome == Outcome::QueueRetime)
+            p.crossfadeIndexInUse = c.decision.i;
+        if (!c.isStream)
             QueueCurrentRow(app);
-        p.failedCrossfadeQueued = decision.outcome == Outcome::QueueTooShort;
+        p.failedCrossfadeQueued = c.decision.outcome == Outcome::QueueTooShort;
         return finish(true);
     case Outcome::JustAdvance:
-        StopPlayback(app, fade);
-        crossfade = false;
+        StopPlayback(app, c.fade);
+        c.crossfade = false;
         break;
     case Outcome::Crossfade:
     case Outcome::NoCrossfade:
         break;
     }
-    const CrossfadeRow& row = p.tables.ms[static_cast<std::size_t>(decision.e)];
+    const CrossfadeRow& row = p.tables.ms[static_cast<std::size_t>(c.decision.e)];
 
-    if (!isStream) {
-        const QString upper = path.toUpper();
+    if (!c.isStream) {
+        const QString upper = c.path.toUpper();
         if (upper != app.playLog.lastLoggedSong) {
-            app.playLog.logPlay(path);
+            app.playLog.logPlay(c.path);
             app.playLog.lastLoggedSong = upper;
         }
     }
-    p.currentLength = isStream ? kStreamLengthShown : length;
-    log(QStringLiteral("  starting playback..."));
+    p.currentLength = c.isStream ? kStreamLengthShown : c.length;
+    app.log(QStringLiteral("  starting playback..."));
+    ChooseRandomStart(app, c);
+    StartSlotPlaying(app, c, slot);
+    MakeCurrent(app, c, slot);
+    FollowAndCrossfade(app, c, row);
 
-    int offset = 0;
-    const bool msPositions = cls.kind == kKindStream || cls.kind == kKindCdAudio ||
-                             (cls.kind == kKindTracker && TrackersInMs(app));
-    const bool introOn = settings.IntroMode > 0 && settings.RepeatMode != 0;
-    const int endAfter = EndAfterMinutes(settings, cls.kind);
-    if (!isStream && msPositions && settings.RandomSeek && (endAfter > 0 || introOn)) {
-        const int reserve = introOn ? std::abs(settings.IntroMode) * 1000 : endAfter * 60000;
-        const RandomStartPlan plan =
-            PlanRandomStart(p.tables, length, situation.settingIndex, introOn, reserve, [&p](int n) {
-                return std::uniform_int_distribution<int>(0, std::max(n, 0))(p.random);
-            });
-        for (const QString& line : plan.log)
-            log(line);
-        offset = plan.offset;
-    }
-
-    const bool loop = settings.RepeatMode == 0;
-    // The engine takes the pan of a tracker module as its stereo separation, and of any other song as its
-    // balance, which must stay centred.
-    const bool module = cls.kind == kKindTracker && !IsMidiFile(path);
-    const int pan = module ? settings.TrackerPanSeperation : 0;
-    slot.tear = Tear{};
-    if (crossfade || request.startSilent) {
-        song_calls::Play(layer, slot.handle, 0, loop, pan, request.startPaused);
-        slot.tear.level = 0;
-    } else if (request.startPaused || offset == 0) {
-        song_calls::Play(layer, slot.handle, settings.Volume, loop, pan, request.startPaused);
-        slot.tear.level = 1;
-    } else {
-        song_calls::Play(layer, slot.handle, 0, loop, pan, false);
-        song_calls::Seek(layer, slot.handle, offset + 1000);
-        slot.tear.level = 0;
-        StartTear(app, p.nextSlot, cls.exclusiveClass, TearType::FadeIn, 0, kRandomStartFadeMs, 1);
-    }
-
-    p.currentSlot = p.nextSlot;
-    p.nextSlot = -1;
-    p.currentKind = cls.kind;
-    p.paused = request.startPaused;
-    slot.kind = cls.kind;
-    slot.length = length;
-
-    if (isStream) {
-        slot.isStream = true;
-        QString title = streamLines.value(1);
-        p.currentStreamHomepage = title.isEmpty() ? QString() : streamLines.value(2);
-        if (title.isEmpty())
-            title = streamLines.value(0);
-        p.currentStreamTitle = title;
-        p.currentTitle = title;
-        p.currentStream = request.streamText;
-        app.commands.enable(kRestartRadioCommand, true);
-        app.commands.enable(kOpenHomepageCommand, !app.shell.kiosk);
-        slot.name = request.streamText;
-        slot.title = title;
-    } else {
-        p.currentTitle = pl.rows.title(pl.curItem);
-        pl.currentSongPath = path;
-        pl.currentSongTitle = p.currentTitle;
-        slot.name = path;
-        slot.title = p.currentTitle;
-    }
-    p.position = 0;
-
-    log(QStringLiteral("  adding to last played song list"));
-    ResetPatternHistory(app);
-    if (!isStream) {
-        AddToPreviousSongs(app);
-        if (settings.FollowSong && pl.view().selectedCount() < 2 && pl.view().caretIndex() != pl.curItem) {
-            pl.view().selectAndScroll(pl.curItem, false);
-            pl.deleteLock.request(app.clock.steadyMs(),
-                                  crossfade ? row.fadeLength + row.fadeDelay + 1000 : kFollowLockPlainMs);
-        }
-    }
-
-    if (crossfade && p.previousSlot >= 0) {
-        log(QStringLiteral("  initializing crossfade tear"));
-        const int seekTo = CountsPatterns(app, cls.kind) ? 1 : offset + 1000;
-        PlaybackSlot& old = p.slot(p.previousSlot);
-        if (!old.tear.active())
-            old.tear.level = 1;
-        const int late = isStream || song_calls::Seek(layer, slot.handle, seekTo) ? 0 : 1000;
-        StartTear(app, p.currentSlot, cls.exclusiveClass, TearType::CrossfadeIn, late, row.fadeLength + late,
-                  1);
-        StartTear(app, p.previousSlot, oldClass, TearType::CrossfadeOut, row.fadeDelay + late, row.fadeLength,
-                  0);
-    }
-
-    p.currentClass = cls.exclusiveClass;
+    p.currentClass = c.cls.exclusiveClass;
     p.nextSlot = ReserveSlot(app);
     p.lastPosition = -1;
-    p.crossfadeIndexInUse = decision.indexInUse;
+    p.crossfadeIndexInUse = c.decision.indexInUse;
     p.failedCrossfadeQueued = false;
     RefreshPlayerStateDisplay(app);
     p.songStartTime = app.clock.steadyMs();
@@ -387,9 +467,8 @@ bool SongStart(Application& app, const SongStartRequest& request) {
         p.startForced = true;
         p.forcedSlot = p.currentSlot;
     }
-    log(QStringLiteral("  playback successfull"));
-    result = true;
-    return finish(result);
+    app.log(QStringLiteral("  playback successfull"));
+    return finish(true);
 }
 
 } // namespace tarnel

@@ -4,8 +4,6 @@
 
 namespace tarnel {
 
-class Application;
-
 // The MIDI-instrument menu as the menus draw it: at most the last 24 soundfonts the layer knows, as
 // "[size] caption", with the current one marked. Entry k is command 6000 + k (6500 + k in the menus that
 // show global keys) and means soundfont offset + k.
@@ -19,9 +17,5 @@ struct SoundFontMenu {
     int offset = 0;
     int current = -1; // entry with the radio mark, -1 none
 };
-
-// Asks the layer to search its soundfonts again and rebuilds the menu; with none, the placeholder stays and
-// is greyed.
-void RefreshSoundFontMenu(Application& app);
 
 } // namespace tarnel

@@ -3,8 +3,10 @@
 #include "app/application.h"
 #include "player/layer_song_calls.h"
 #include "player/pattern_history.h"
+#include "player/player_display.h"
 #include "player/slot_reservation.h"
 #include "player/start_tear.h"
+#include "player/tracker_loop.h"
 
 namespace tarnel {
 
@@ -42,8 +44,7 @@ void StopPlayback(Application& app, bool fadeWanted, bool forceFade, bool longFa
     p.currentKind = kKindNone;
     p.paused = false;
     p.songStartTime = -1;
-    if (p.hooks.songInfoCleared)
-        p.hooks.songInfoCleared();
+    app.ports.display.songInfoCleared();
     RefreshPlayerStateDisplay(app);
 }
 

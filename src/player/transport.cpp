@@ -1,18 +1,20 @@
 #include "player/transport.h"
 
 #include "app/application.h"
-#include "app/player_state.h"
 #include "player/end_of_song.h"
 #include "player/layer_song_calls.h"
 #include "player/pattern_history.h"
+#include "player/player_display.h"
 #include "player/song_start.h"
 #include "player/start_flags.h"
 #include "player/start_tear.h"
 #include "player/stop_playback.h"
+#include "player/tracker_loop.h"
 #include "playlist/next_song.h"
 #include "playlist/random_pick.h"
 #include "playlist/remove_current_song.h"
 #include "playlist/song_advance.h"
+#include "sound/sound_operations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,11 +52,11 @@ class BusyScope {
 public:
     explicit BusyScope(Application& app) : m_app(app), m_was(app.shell.busy) {
         if (!m_was)
-            SetBusy(app, true);
+            app.setBusy(true);
     }
     ~BusyScope() {
         if (!m_was)
-            SetBusy(m_app, false);
+            m_app.setBusy(false);
     }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
@@ -78,14 +80,8 @@ bool CountsPatterns(const Application& app) {
     return app.player.currentKind == kKindTracker && (app.sound.layer.query(6) & 4) == 0;
 }
 
-void Call(const std::function<void()>& hook) {
-    if (hook)
-        hook();
-}
-
 void DisarmAutoPlay(Player& p) {
     p.autoPlayArmed = false;
-    p.delayedAutoRefreshPending = false;
 }
 
 // What every transport command does first; a skipped song leaves the playlist when the user wants that.
@@ -103,7 +99,7 @@ void Unpause(Application& app) {
         const Layer& layer = app.sound.layer;
         p.startForced = true;
         p.forcedSlot = p.currentSlot;
-        Call(p.hooks.showTitleNotice);
+        app.ports.display.showTitleNotice();
         if (app.settings.Fading || s->tear.active()) {
             if (!s->tear.active()) {
                 s->tear.level = 0;
@@ -185,7 +181,7 @@ void Play(Application& app) {
     }
     if (p.songLoaded())
         p.songStartTime = app.clock.steadyMs();
-    Call(p.hooks.titleDisplay);
+    app.ports.display.songTitleChanged();
     RefreshPlayerStateDisplay(app);
 }
 
@@ -248,7 +244,7 @@ void TransportStop(Application& app) {
     p.playing = false;
     StopPlayback(app, true);
     DisarmAutoPlay(p);
-    Call(p.hooks.titleDisplay);
+    app.ports.display.songTitleChanged();
 }
 
 void TransportEndSong(Application& app) {
@@ -359,7 +355,7 @@ void SetVolume(Application& app, int value, bool remember) {
                                        {u"$S", app.str(kShiftName)},
                                        {u"$C", app.str(kCtrlName)}});
     if (remember)
-        Call(p.hooks.volumeChanged);
+        app.ports.display.volumeChanged();
 }
 
 void TransportSetRepeatMode(Application& app, int mode) {
@@ -393,7 +389,7 @@ void ApplyPlayMode(Application& app) {
                                   s.RepeatMode == 0 && !app.playlist.next.queued());
     p.playModeTooltip = Fill(app.str(kPlayModeTooltip),
                              {{u"$", app.str(kFirstPlayModeName + 2 * s.RepeatMode + (intro ? 1 : 0))}});
-    Call(p.hooks.playModeChanged);
+    app.ports.display.playModeChanged();
 }
 
 void UpdateTrackerPanning(Application& app) {
@@ -412,7 +408,7 @@ void UpdateTrackerPanning(Application& app) {
 void TransportPopupSoundFontMenu(Application& app) {
     if (app.shell.busy || app.shell.kiosk || app.sound.layer.query(24) == 0)
         return;
-    Call(app.player.hooks.popupSoundFontMenu);
+    app.ports.menus.popupSoundFontMenu();
 }
 
 void TransportChooseSoundFont(Application& app, int commandId) {
@@ -432,7 +428,7 @@ void TransportChooseSoundFont(Application& app, int commandId) {
     app.settings.SoundFont = file;
     ApplySoundSettings(app, true, true, true);
     app.player.soundFontMenu.current = k;
-    Call(app.player.hooks.soundFontMenuChanged);
+    app.ports.menus.soundFontMenuChanged();
 }
 
 void TransportResetSoundSystem(Application& app) {
@@ -468,7 +464,7 @@ void ResumeSong(Application& app, ResumeMode mode) {
     if (mode == ResumeMode::Advance) {
         Playlist& pl = app.playlist;
         p.playing = false;
-        SetBusy(app, false);
+        app.setBusy(false);
         if (pl.next.queued()) {
             PlayNextCommand(app, true, +1, 0);
         } else if (app.settings.RepeatMode == 2) {

@@ -1,6 +1,6 @@
 #include "playlist/add_buffer.h"
 
-#include "playlist/utf8_text.h"
+#include "base/utf8_text.h"
 
 namespace tarnel {
 

@@ -1,8 +1,8 @@
 #include "playlist/add_commands.h"
 
 #include "app/application.h"
+#include "base/utf8_text.h"
 #include "config/layer_settings.h"
-#include "player/transport.h"
 #include "playlist/batch_append.h"
 #include "playlist/music_file_types.h"
 #include "playlist/path_order.h"
@@ -10,7 +10,6 @@
 #include "playlist/playlist_view_sync.h"
 #include "playlist/scan_directory.h"
 #include "playlist/song_lookup.h"
-#include "playlist/utf8_text.h"
 #include "refresh/auto_refresh_list.h"
 
 #include <QFileInfo>
@@ -84,33 +83,25 @@ bool AddingRefused(Application& app, bool command) {
 }
 
 ReadingStatus::ReadingStatus(Application& app) : m_app(app), m_before(app.shell.playerState) {
-    SetPlayerState(app, PlayerState::ReadingFiles);
+    app.setPlayerState(PlayerState::ReadingFiles);
 }
 
 ReadingStatus::~ReadingStatus() {
     if (m_app.shell.playerState == PlayerState::ReadingFiles)
-        SetPlayerState(m_app, m_before);
+        m_app.setPlayerState(m_before);
 }
 
-void LetAutoPlayStart(Application& app) {
-    const Player& p = app.player;
-    if (!app.settings.AutoPlay || !p.autoPlayArmed || p.playing || p.paused || p.songLoaded() ||
-        app.playlist.count() == 0)
-        return;
-    TransportPlay(app);
-}
-
-void AddFilesCommand(Application& app) {
+bool AddFilesCommand(Application& app) {
     Playlist& pl = app.playlist;
     DialogPort& dialogs = app.ports.dialogs;
     if (AddingRefused(app, true))
-        return;
+        return false;
     const std::vector<FileFilter> filters = {FilterOf(app.str(1201), UsedExtensions(app)),
                                              FilterOf(app.str(1202), EngineFileTypes())};
     const QStringList chosen = dialogs.openFiles(app.str(1200), pl.lastAddFilesFolder, filters);
     // The requester may have run events: look again.
     if (chosen.isEmpty() || AddingRefused(app, true))
-        return;
+        return false;
 
     // All chosen files lie in one folder.
     const QString first = chosen.front();
@@ -123,7 +114,7 @@ void AddFilesCommand(Application& app) {
     int depth = 0;
     if (!folder.isEmpty()) {
         if (!pl.rows.append(QStringView(folder), kDirectoryNode))
-            return;
+            return false;
         depth = 1;
     }
     const MusicFileTypes supported = SupportedFileTypes();
@@ -147,27 +138,27 @@ void AddFilesCommand(Application& app) {
     }
     if (added == 0) {
         pl.rows.truncate(nodeRow);
-        return;
+        return false;
     }
     BuildRows(app, nodeRow);
     pl.view().selectAndScroll(nodeRow, false);
-    LetAutoPlayStart(app);
+    return true;
 }
 
-void AddDirectoryCommand(Application& app) {
+bool AddDirectoryCommand(Application& app) {
     Playlist& pl = app.playlist;
     DialogPort& dialogs = app.ports.dialogs;
     if (AddingRefused(app, true))
-        return;
+        return false;
     QString folder = dialogs.chooseFolder(app.str(1210), pl.lastAddDirectory);
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     if (folder.isEmpty() || AddingRefused(app, true))
-        return;
-    SetAutoDoing(app, true);
+        return false;
+    app.setAutoDoing(true);
     AddDirectory(app, folder, false, EnabledFileTypes(app));
-    SetAutoDoing(app, false);
-    LetAutoPlayStart(app);
+    app.setAutoDoing(false);
+    return true;
 }
 
 void CopyToPlaylistEnd(Application& app) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/player_state.h"
+#include "ui_model/ports.h"
 
 namespace tarnel {
 
@@ -28,14 +28,11 @@ private:
     PlayerState m_before;
 };
 
-// After songs were added: when the user had asked to play while there was nothing to play, playback
-// starts now.
-void LetAutoPlayStart(Application& app);
-
 // Add file(s): several files of one folder, chosen in the file requester, under a row for their folder.
-void AddFilesCommand(Application& app);
-// Add directory: a folder tree chosen in the folder requester.
-void AddDirectoryCommand(Application& app);
+// True when songs were added.
+bool AddFilesCommand(Application& app);
+// Add directory: a folder tree chosen in the folder requester. True when a folder was read.
+bool AddDirectoryCommand(Application& app);
 // Copy to playlist end / Crop in empty playlist: the selected songs, grouped anew under folder rows, at the
 // end of the playlist or as the whole playlist.
 void CopyToPlaylistEnd(Application& app);

@@ -1,6 +1,6 @@
 #include "playlist/music_file_types.h"
 
-#include "playlist/utf8_text.h"
+#include "base/utf8_text.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "playlist/next_song.h"
 
 #include "app/application.h"
-#include "app/string_table.h"
+#include "base/string_table.h"
 
 namespace tarnel {
 

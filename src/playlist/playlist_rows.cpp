@@ -1,6 +1,6 @@
 #include "playlist/playlist_rows.h"
 
-#include "playlist/utf8_text.h"
+#include "base/utf8_text.h"
 
 #include <algorithm>
 #include <cstring>

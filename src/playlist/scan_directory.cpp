@@ -1,13 +1,12 @@
 #include "playlist/scan_directory.h"
 
 #include "app/application.h"
-#include "app/player_state.h"
+#include "base/utf8_text.h"
 #include "playlist/music_file_types.h"
 #include "playlist/next_song.h"
 #include "playlist/path_order.h"
 #include "playlist/playlist_reset.h"
 #include "playlist/playlist_view_sync.h"
-#include "playlist/utf8_text.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -171,9 +170,9 @@ int AddDirectory(Application& app, const QString& folder, bool replace, const Mu
         dir.chop(1);
     pl.lastAddDirectory = dir;
     const PlayerState before = app.shell.playerState;
-    SetPlayerState(app, PlayerState::ReadingFiles);
+    app.setPlayerState(PlayerState::ReadingFiles);
     pl.abortReading = false;
-    SetBusy(app, true);
+    app.setBusy(true);
     pl.view().showReadingProgress(true);
     const int oldCount = pl.count();
     ScanDirectory(app, dir, 0, true, 0, 0, kProgressRange, enabled);
@@ -181,8 +180,8 @@ int AddDirectory(Application& app, const QString& folder, bool replace, const Mu
     const int added = pl.count() - oldCount;
     if (added > 0)
         BuildRows(app, oldCount);
-    SetBusy(app, false);
-    SetPlayerState(app, before);
+    app.setBusy(false);
+    app.setPlayerState(before);
     return added;
 }
 

@@ -1,8 +1,8 @@
 #include "playlist/song_lookup.h"
 
 #include "app/application.h"
+#include "base/utf8_text.h"
 #include "playlist/next_song.h"
-#include "playlist/utf8_text.h"
 
 namespace tarnel {
 

@@ -1,14 +1,10 @@
 #include "refresh/auto_refresh_list.h"
 
-#include "app/application.h"
-
 #include <algorithm>
 
 namespace tarnel {
 
 namespace {
-
-constexpr int kAbortReadingCommand = 419;
 
 // `inner` lies inside `outer` (not equal to it).
 bool LiesInside(const QString& inner, const QString& outer) {
@@ -36,11 +32,6 @@ bool AutoRefreshList::addDirectory(const QString& folder) {
     const auto at = std::upper_bound(directories.begin(), directories.end(), dir);
     directories.insert(at, dir);
     return true;
-}
-
-void SetAutoDoing(Application& app, bool on) {
-    app.autoRefresh.reading = on;
-    app.commands.enable(kAbortReadingCommand, on);
 }
 
 } // namespace tarnel

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 namespace tarnel {
-
-class Application;
 
 // The folders whose songs the player keeps in the playlist by itself, and the two intervals that drive
 // the refreshes. Stored in the own playlist file; the scanning lives elsewhere.
@@ -20,6 +19,10 @@ struct AutoRefreshList {
     int monitorMinutes = 0;
     // An automatic reading runs: a playlist load, a folder scan or a refresh.
     bool reading = false;
+    // A refresh waits for a minute of quiet; a transport command in between cancels it.
+    bool delayedPending = false;
+    std::int64_t delayedSince = 0;           // steady ms
+    std::uint32_t delayedTransportStamp = 0; // the player's transport stamp when it was asked for
 
     // Takes an absolute folder unless it is already in the list or lies inside a listed one; listed folders
     // inside it leave the list. Trailing "/" are dropped. False when the folder was not taken.
@@ -31,8 +34,5 @@ struct AutoRefreshList {
 private:
     static long long Magnitude(int v) { return v < 0 ? -static_cast<long long>(v) : v; }
 };
-
-// Marks an automatic reading as running or ended: while it runs, the abort command is offered.
-void SetAutoDoing(Application& app, bool on);
 
 } // namespace tarnel

@@ -5,7 +5,7 @@
 #include "config/action_table.h"
 #include "config/key_bindings.h"
 #include "config/virtual_keys.h"
-#include "player/session_state.h"
+#include "shell/session_state.h"
 #include "shell/x11_keyboard.h"
 
 #include <QSocketNotifier>
@@ -178,8 +178,7 @@ void GlobalHotKeys::poll() {
     if (!m_on || !m_keyboard || m_app.shell.modalDepth > 0)
         return;
     // Keys pressed in another user's session are not this user's.
-    const SessionStatePort* session = m_app.player.tick.session;
-    if (m_app.settings.AutoPauseOnUserSwitch && session != nullptr && !session->active())
+    if (m_app.settings.AutoPauseOnUserSwitch && !m_app.session.active())
         return;
     const X11Keyboard::KeyState keys = m_keyboard->keyState();
     const auto down = [&](std::uint32_t left, std::uint32_t right) {

@@ -1,6 +1,6 @@
 #include "shell/global_key_repeat.h"
 
-#include "app/clock.h"
+#include "base/clock.h"
 
 namespace tarnel {
 

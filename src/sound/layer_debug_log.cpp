@@ -1,6 +1,6 @@
 #include "sound/layer_debug_log.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "sound/layer.h"
 
 #include <atomic>

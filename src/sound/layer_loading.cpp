@@ -1,6 +1,6 @@
 #include "sound/layer_loading.h"
 
-#include "app/unique_fd.h"
+#include "base/unique_fd.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,9 +1,7 @@
-#include "sound/sound_system.h"
-
 #include "app/application.h"
-#include "app/player_state.h"
 #include "config/settings_file.h"
 #include "sound/layer_debug_log.h"
+#include "sound/sound_operations.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -96,13 +94,13 @@ void RegisterDebugCallback(Application& app) {
 }
 
 void SuspendSong(Application& app) {
-    if (app.sound.player.suspendSong)
-        app.sound.player.suspendSong(2000);
+    if (app.sound.player != nullptr)
+        app.sound.player->suspendSong(2000);
 }
 
 void WaitForAllTears(Application& app) {
-    if (app.sound.player.waitForAllTears)
-        app.sound.player.waitForAllTears();
+    if (app.sound.player != nullptr)
+        app.sound.player->waitForAllTears();
 }
 
 void CloseOutput(Application& app) {
@@ -360,11 +358,11 @@ bool PrepareSoundSystem(Application& app, bool quitAllowed) {
                     (settings.CDDA ? QLatin1String("on") : QLatin1String("off")) +
                     QLatin1String(", JitterCorrection: ") +
                     (settings.CDDAJitterCorrection ? QLatin1String("On") : QLatin1String("Off")));
-            if (settings.Priority != 0 && s.player.applyPriority)
-                s.player.applyPriority(settings.Priority);
+            if (settings.Priority != 0 && s.restart != nullptr)
+                s.restart->applyPriority(settings.Priority);
             s.tearEndDelayMs = s.layer.query(12);
-            if (app.shell.spectrumAtStart && s.player.spectrum)
-                s.player.spectrum(true);
+            if (app.shell.spectrumAtStart && s.restart != nullptr)
+                s.restart->spectrum(true);
             if (!s.onLayerMessage)
                 s.onLayerMessage = [&app](std::uint32_t message, std::int32_t wParam, std::int32_t lParam) {
                     HandleLayerMessage(app, message, wParam, lParam);
@@ -410,27 +408,27 @@ void ApplySoundSettings(Application& app, bool cdChangeLive, bool soundFontChang
     SoundSystem& s = app.sound;
     const bool wasBusy = app.shell.busy;
     const PlayerState shownBefore = app.shell.playerState;
-    SetBusy(app, true);
-    if (s.player.autoRefreshMonitoring)
-        s.player.autoRefreshMonitoring(true);
+    app.setBusy(true);
+    if (s.restart != nullptr)
+        s.restart->autoRefreshMonitoring(true);
     if (showRestarting)
-        SetPlayerState(app, PlayerState::RestartingSoundSystem);
+        app.setPlayerState(PlayerState::RestartingSoundSystem);
 
     if (cdChangeLive && soundFontChangeLive && s.open) {
-        const bool suspend = (s.player.exclusiveSongPlaying && s.player.exclusiveSongPlaying()) ||
-                             s.layer.soundFontAffectedFiles() > 0;
+        const bool suspend =
+            (s.player != nullptr && s.player->exclusiveSongPlaying()) || s.layer.soundFontAffectedFiles() > 0;
         app.log(QStringLiteral("Preparing to close sound system"));
         if (suspend)
             SuspendSong(app);
-        if (s.player.waitForExclusiveFades)
-            s.player.waitForExclusiveFades();
+        if (s.player != nullptr)
+            s.player->waitForExclusiveFades();
         SelectSoundFont(app);
         s.layer.updateCdda(app.settings.CDDA, app.settings.CDDAJitterCorrection);
     } else {
         app.log(QStringLiteral("Preparing to close sound system"));
         SuspendSong(app);
-        if (s.player.spectrum)
-            s.player.spectrum(false);
+        if (s.restart != nullptr)
+            s.restart->spectrum(false);
         app.log(QStringLiteral("  Closing sound system"));
         WaitForAllTears(app);
         CloseOutput(app);
@@ -438,14 +436,14 @@ void ApplySoundSettings(Application& app, bool cdChangeLive, bool soundFontChang
         PrepareSoundSystem(app, false);
     }
 
-    if (s.player.resumeSong)
-        s.player.resumeSong();
-    if (s.player.autoRefreshMonitoring)
-        s.player.autoRefreshMonitoring(false);
+    if (s.player != nullptr)
+        s.player->resumeSong();
+    if (s.restart != nullptr)
+        s.restart->autoRefreshMonitoring(false);
     if (showRestarting)
-        SetPlayerState(app, shownBefore);
+        app.setPlayerState(shownBefore);
     app.pump.pumpMessages();
-    SetBusy(app, wasBusy);
+    app.setBusy(wasBusy);
 }
 
 void ResetSoundSystem(Application& app) {
@@ -457,8 +455,8 @@ void CloseForStandby(Application& app) {
     app.log(QStringLiteral("  Standing by / Hybernate"));
     if (app.shell.busy || !s.open)
         return;
-    SetBusy(app, true);
-    SetPlayerState(app, PlayerState::RestartingSoundSystem);
+    app.setBusy(true);
+    app.setPlayerState(PlayerState::RestartingSoundSystem);
     app.log(QStringLiteral("Preparing to close sound system"));
     SuspendSong(app);
     WaitForAllTears(app);
@@ -476,10 +474,10 @@ void ReopenAfterStandby(Application& app) {
     s.closedForStandby = false;
     s.deviceCount = s.layer.refreshDeviceList(s.host());
     PrepareSoundSystem(app, false);
-    if (s.player.resumeSong)
-        s.player.resumeSong();
-    SetPlayerState(app, PlayerState::Stopped);
-    SetBusy(app, false);
+    if (s.player != nullptr)
+        s.player->resumeSong();
+    app.setPlayerState(PlayerState::Stopped);
+    app.setBusy(false);
 }
 
 void CloseSoundSystemAtExit(Application& app) {
@@ -529,9 +527,9 @@ void HandleLayerMessage(Application& app, std::uint32_t message, std::int32_t wP
     if (message != kLayerEndMessage || wParam != kLayerEndParam)
         return;
     app.log(QLatin1String("Callback event occurred (pointer: ") + QString::number(lParam) + QLatin1Char(')'));
-    if (app.shell.busy || !app.sound.player.songEnded)
+    if (app.shell.busy || app.sound.player == nullptr)
         return;
-    app.sound.player.songEnded(lParam);
+    app.sound.player->songEnded(lParam);
 }
 
 } // namespace tarnel

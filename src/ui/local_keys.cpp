@@ -1,9 +1,9 @@
 #include "ui/local_keys.h"
 
 #include "actions/local_key_input.h"
-#include "actions/shortcut_texts.h"
 #include "app/application.h"
 #include "config/virtual_keys.h"
+#include "ui_model/shortcut_texts.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

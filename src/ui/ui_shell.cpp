@@ -1,6 +1,9 @@
 #include "ui/ui_shell.h"
 
-#include "app/modal_operation.h"
+#include "app/application.h"
+#include "base/modal_operation.h"
+#include "ui/main_window/song_line.h"
+#include "ui/menus/quick_menus.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -87,9 +90,28 @@ void UiShell::setStatusText(const QString& text) {
         m_window->setStatusText(text);
 }
 
+void UiShell::showSongLine() {
+    if (m_window && m_app != nullptr)
+        ShowSongLine(*m_app, *m_window);
+}
+
+void UiShell::quickFilesChanged() {
+    if (m_window && m_app != nullptr)
+        RefreshQuickMenus(*m_app, m_window->menus());
+}
+
+void UiShell::soundFontMenuChanged() {
+    if (m_window && m_app != nullptr)
+        ShowSoundFontMenu(m_app->player.soundFontMenu, m_window->menus());
+}
+
+int& UiShell::modalDepth() {
+    return m_app != nullptr ? m_app->shell.modalDepth : m_unattachedDepth;
+}
+
 int UiShell::messageBox(const QString& caption, const QString& text, MessageIcon icon,
                         MessageButtons buttons) {
-    const ModalOperation modal(m_app);
+    const ModalOperation modal(modalDepth());
     QMessageBox box(m_window.get());
     box.setWindowTitle(caption);
     QString shown = text;
@@ -144,7 +166,7 @@ int UiShell::messageBox(const QString& caption, const QString& text, MessageIcon
 
 QStringList UiShell::openFiles(const QString& title, const QString& startFolder,
                                const std::vector<FileFilter>& filters) {
-    const ModalOperation modal(m_app);
+    const ModalOperation modal(modalDepth());
     QFileDialog dialog(m_window.get(), title, startFolder);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
@@ -161,13 +183,13 @@ QStringList UiShell::openFiles(const QString& title, const QString& startFolder,
 }
 
 QString UiShell::chooseFolder(const QString& title, const QString& startFolder) {
-    const ModalOperation modal(m_app);
+    const ModalOperation modal(modalDepth());
     return QFileDialog::getExistingDirectory(m_window.get(), title, startFolder,
                                              QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
 }
 
 int UiShell::askDropCommand() {
-    const ModalOperation modal(m_app);
+    const ModalOperation modal(modalDepth());
     return m_window ? m_window->askDropCommand() : 0;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ports.h"
-#include "ui/main_window.h"
+#include "ui/main_window/main_window.h"
+#include "ui_model/ports.h"
 
 #include <functional>
 #include <memory>
@@ -9,7 +9,7 @@
 namespace tarnel {
 
 // The widgets side of the core's ports: owns the main window and shows what the core reports.
-class UiShell final : public WindowPort, public DisplayPort, public DialogPort {
+class UiShell final : public WindowPort, public DisplayPort, public DialogPort, public MenuPort {
 public:
     explicit UiShell(MainWindowHooks hooks);
     ~UiShell() override;
@@ -30,6 +30,20 @@ public:
     void setCaption(const QString& caption) override;
     void setPlayerState(PlayerState state) override;
     void setStatusText(const QString& text) override;
+    // Until the title and time displays exist, one plain line shows the song and its time.
+    void songTimeChanged() override { showSongLine(); }
+    void songTitleChanged() override { showSongLine(); }
+    void songInfoCleared() override { showSongLine(); }
+    void streamInfoChanged() override {}
+    void showTitleNotice() override {}
+    void volumeChanged() override {}
+    void playModeChanged() override {}
+    void highlightEndSong(bool) override {}
+
+    // MenuPort: the run-time menu lists follow the documents folder and the engine's soundfonts.
+    void quickFilesChanged() override;
+    void soundFontMenuChanged() override;
+    void popupSoundFontMenu() override {}
 
     // DialogPort
     int messageBox(const QString& caption, const QString& text, MessageIcon icon,
@@ -44,8 +58,14 @@ public:
     MainWindow* mainWindow() const { return m_window.get(); }
 
 private:
+    void showSongLine();
+
     MainWindowHooks m_hooks;
+    // Questions asked before the application is attached count nowhere.
+    int& modalDepth();
+
     Application* m_app = nullptr;
+    int m_unattachedDepth = 0;
     std::unique_ptr<MainWindow> m_window;
     bool m_placedAfterShow = false;
 };

@@ -1,6 +1,6 @@
 #include "actions/execute_action.h"
 #include "actions/local_key_input.h"
-#include "app/modal_operation.h"
+#include "base/modal_operation.h"
 #include "config/virtual_keys.h"
 #include "support/fakes.h"
 
@@ -56,7 +56,7 @@ TEST_F(ExecuteActionTest, RefusedActionsChangeNothing) {
 
     // A key pressed while a dialog waits for its answer acts only after it.
     {
-        const ModalOperation question(&app);
+        const ModalOperation question(app.shell.modalDepth);
         ExecuteAction(app, 51, true);
         EXPECT_TRUE(app.settings.Fading);
     }

@@ -1,7 +1,7 @@
 #include "actions/global_key_registration.h"
 #include "actions/key_binding_editing.h"
-#include "actions/shortcut_texts.h"
 #include "support/fakes.h"
+#include "ui_model/shortcut_texts.h"
 
 #include <gtest/gtest.h>
 #include <vector>

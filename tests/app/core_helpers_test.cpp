@@ -1,7 +1,7 @@
-#include "app/clock.h"
-#include "app/command_state.h"
+#include "base/clock.h"
 #include "playlist/playlist_capacity.h"
 #include "support/fakes.h"
+#include "ui_model/command_state.h"
 
 #include <gtest/gtest.h>
 

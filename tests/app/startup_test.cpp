@@ -1,7 +1,7 @@
 #include "app/application.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
-#include "playlist/formats/text_file.h"
+#include "base/text_file.h"
 #include "support/fake_layer.h"
 #include "support/fakes.h"
 

@@ -1,7 +1,7 @@
 #include "app/application.h"
+#include "base/text_file.h"
 #include "config/layer_settings.h"
 #include "config/settings_file.h"
-#include "playlist/formats/text_file.h"
 #include "support/fakes.h"
 #include "support/file_size_limit.h"
 

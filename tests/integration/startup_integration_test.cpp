@@ -1,4 +1,4 @@
-#include "playlist/formats/text_file.h"
+#include "base/text_file.h"
 #include "support/program_run.h"
 #include "support/test_environment.h"
 

@@ -1,12 +1,11 @@
 // The player with the real engine in this process, on its silent output: generated songs played through
 // the transport commands, with the fade timer and the player tick on the real clock.
-#include "app/player_state.h"
-#include "app/qt_message_pump.h"
+#include "app/tick.h"
+#include "base/qt_message_pump.h"
 #include "player/fade_timer.h"
 #include "player/layer_song_calls.h"
-#include "player/player_tick.h"
 #include "player/transport.h"
-#include "sound/sound_system.h"
+#include "sound/sound_operations.h"
 #include "support/audio_test_support.h"
 #include "support/fake_layer.h"
 #include "support/fakes.h"
@@ -110,7 +109,7 @@ protected:
         QTimer check;
         QEventLoop loop;
         QObject::connect(&fade, &QTimer::timeout, [this] { FadeTimerStep(app_); });
-        QObject::connect(&tick, &QTimer::timeout, [this] { PlayerTick(app_); });
+        QObject::connect(&tick, &QTimer::timeout, [this] { Tick(app_); });
         const std::int64_t from = clock_.steadyMs();
         std::int64_t took = -1;
         QObject::connect(&check, &QTimer::timeout, [&] {
@@ -133,11 +132,13 @@ protected:
     RecordingWindow window_;
     RecordingDisplay display_;
     ScriptedDialogs messageBoxes_;
+    RecordingMenus menus_;
     ScriptedSoundDialogs dialogs_;
     RecordingPlaylistView view_;
     QMutex linesLock_;
     QStringList lines_;
-    Application app_{clock_, pump_, Ports{window_, display_, messageBoxes_}, [this](const QString& line) {
+    Application app_{clock_, pump_, Ports{window_, display_, messageBoxes_, menus_},
+                     [this](const QString& line) {
                          QMutexLocker lock(&linesLock_);
                          lines_.append(line);
                      }};

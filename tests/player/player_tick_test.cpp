@@ -1,9 +1,9 @@
-#include "player/player_tick.h"
-#include "player/session_state.h"
+#include "app/tick.h"
 #include "player/song_start.h"
 #include "player/transport.h"
 #include "playing_rig.h"
 #include "playlist/next_song.h"
+#include "shell/session_state.h"
 
 #include <gtest/gtest.h>
 
@@ -177,15 +177,15 @@ TEST(PlayerTick, AnInternetStreamWithoutDataIsRestartedThenEnded) {
     PlayingRig r;
     r.songsMove = false;
     int restarts = 0;
-    r.p.hooks.restartStream = [&] {
+    r.p.reconnectStream = [&] {
         ++restarts;
         r.p.lastProgress = TickStamp(r.clock); // a new connection starts counting again
         return restarts < 2;
     };
     r.p.playing = true;
-    SetBusy(r.app, true);
+    r.app.setBusy(true);
     ASSERT_TRUE(SongStart(r.app, RequestFromFlags(0, QStringLiteral("http://radio.example/live\nRadio"))));
-    SetBusy(r.app, false);
+    r.app.setBusy(false);
     ASSERT_TRUE(r.p.current()->isStream);
     r.run(8000);
     EXPECT_EQ(restarts, 0) << "8000 ms are allowed";
@@ -198,14 +198,24 @@ TEST(PlayerTick, AnInternetStreamWithoutDataIsRestartedThenEnded) {
 
 class ScriptedSession final : public SessionStatePort {
 public:
-    bool active() const override { return isActive; }
+    bool active() const override {
+        ++asked;
+        if (onAsked) {
+            const std::function<void()> call = std::move(onAsked);
+            onAsked = nullptr;
+            call();
+        }
+        return isActive;
+    }
     bool isActive = true;
+    mutable int asked = 0;
+    mutable std::function<void()> onAsked;
 };
 
 TEST(PlayerTick, LeavingTheSessionPausesAndComingBackResumes) {
     PlayingRig r;
     ScriptedSession session;
-    r.p.tick.session = &session;
+    r.app.session.port = &session;
     ASSERT_TRUE(r.start(1));
     session.isActive = false;
     r.run(1000);
@@ -241,26 +251,25 @@ TEST(PlayerTick, AutoPlayTriesAgainEveryMinuteWhileStopped) {
 TEST(PlayerTick, ADeferredQuitRunsAtTheFirstTickOutsideTheBusyState) {
     PlayingRig r;
     int quits = 0;
-    int turns = 0;
-    r.p.hooks.checkTimers = [&] { ++turns; };
-    r.p.tick.deferredQuit = [&] { ++quits; };
-    SetBusy(r.app, true);
-    PlayerTick(r.app);
+    // The session check is one of the tick's turns: it counts the turns given.
+    ScriptedSession session;
+    r.app.session.port = &session;
+    r.app.shell.deferredQuit = [&] { ++quits; };
+    r.app.setBusy(true);
+    Tick(r.app);
     EXPECT_EQ(quits, 0);
-    SetBusy(r.app, false);
-    PlayerTick(r.app);
+    r.app.setBusy(false);
+    Tick(r.app);
     EXPECT_EQ(quits, 1);
-    EXPECT_EQ(turns, 1) << "the tick that quits does nothing else";
-    PlayerTick(r.app);
+    EXPECT_EQ(session.asked, 0) << "the tick that quits does nothing else";
+    Tick(r.app);
     EXPECT_EQ(quits, 1);
+    EXPECT_EQ(session.asked, 1);
 
     // A tick that comes while one runs (a dialog pumping messages) returns at once.
-    r.p.hooks.checkTimers = [&] {
-        ++turns;
-        PlayerTick(r.app);
-    };
-    PlayerTick(r.app);
-    EXPECT_EQ(turns, 3);
+    session.onAsked = [&] { Tick(r.app); };
+    Tick(r.app);
+    EXPECT_EQ(session.asked, 2);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/player_state.h"
+#include "app/tick.h"
 #include "player/fade_timer.h"
-#include "player/player_tick.h"
+#include "player/player_connections.h"
 #include "sound/file_type_lists.h"
 #include "support/fake_layer.h"
 #include "support/playlist_fakes.h"
@@ -18,6 +18,8 @@ struct PlayingRig {
     PlaylistRig rig;
     Application& app = rig.app;
     Player& p = rig.app.player;
+    // The playlist's song start reaches the real player (the rig's playlist had a scripted one).
+    PlayerConnections connections{app};
     FakeClock& clock = rig.shell.clock;
     std::map<int, std::vector<int>> patternScript; // per handle: the pattern of each tick; the last one stays
     int capsQuery6 = 4;                            // trackers report milliseconds
@@ -39,7 +41,6 @@ struct PlayingRig {
         app.sound.types = BuildFileTypeLists(QStringLiteral("mp3,ogg"), QStringLiteral("mod,it"), {}, true);
         app.sound.slotCount = 4;
         app.sound.tearEndDelayMs = 80;
-        app.playlist.connect(&p.songStarter());
         Settings& s = app.settings;
         s.RandomSeek = false;
         s.RepeatMode = 1;
@@ -61,7 +62,7 @@ struct PlayingRig {
     bool start(int row) {
         app.playlist.curItem = row;
         p.playing = true;
-        const bool ok = p.songStarter().startSong(row, kStartForcedFlag);
+        const bool ok = connections.songStarter().startSong(row, kStartForcedFlag);
         sinceTick = 0;
         return ok;
     }
@@ -79,7 +80,7 @@ struct PlayingRig {
             sinceTick += 100;
             if (sinceTick >= 1000) {
                 sinceTick = 0;
-                PlayerTick(app);
+                Tick(app);
                 for (auto& [h, script] : patternScript)
                     if (script.size() > 1)
                         script.erase(script.begin());

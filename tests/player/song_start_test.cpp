@@ -1,6 +1,6 @@
-#include "app/player_state.h"
 #include "player/end_of_song.h"
 #include "player/fade_timer.h"
+#include "player/player_connections.h"
 #include "player/shutdown_fade.h"
 #include "player/song_start.h"
 #include "player/start_flags.h"
@@ -29,6 +29,8 @@ struct PlayerRig {
     PlaylistRig rig;
     Application& app = rig.app;
     Player& p = rig.app.player;
+    // The playlist's song start reaches the real player (the rig's playlist had a scripted one).
+    PlayerConnections connections{app};
 
     PlayerRig() {
         layer.clock = &rig.shell.clock;
@@ -38,7 +40,6 @@ struct PlayerRig {
         app.sound.types = BuildFileTypeLists(QStringLiteral("mp3,ogg"), QStringLiteral("mod,it"), {}, true);
         app.sound.slotCount = 4;
         app.sound.tearEndDelayMs = 80;
-        app.playlist.connect(&p.songStarter());
         app.settings.RandomSeek = false;
         app.settings.RepeatMode = 1;
         app.settings.Volume = 200;
@@ -46,7 +47,7 @@ struct PlayerRig {
         rig.rows({"D0 /m", "1 /m/a.mp3", "1 /m/b.mp3", "1 /m/c.mp3", "1 /m/Track01.cda", "1 /m/Track02.cda"});
     }
     QStringList log() const { return LogTexts(rig.shell.debugLines); }
-    bool start(int row, int flags) { return p.songStarter().startSong(row, flags); }
+    bool start(int row, int flags) { return connections.songStarter().startSong(row, flags); }
     // Runs the 100 ms fade timer for `ms`.
     void run(int ms) {
         for (int t = 0; t < ms; t += 100) {
@@ -314,10 +315,9 @@ TEST(EndOfSong, MiniDiskModeWaitsForTheFadeThenTwoAndAHalfSeconds) {
     r.app.settings.EndSongMode = 2;
     ASSERT_TRUE(r.start(1, 0));
     const std::int32_t first = r.currentHandle();
-    std::vector<std::pair<bool, std::int64_t>> highlights;
-    r.p.highlightEndSong = [&](bool on) { highlights.push_back({on, r.rig.shell.clock.steadyMs()}); };
     r.layer.volumeChanges.clear();
     EndOfSongProcessing(r.app, {.crossfadeNow = true});
+    const auto& highlights = r.rig.shell.display.endSongHighlights;
     ASSERT_EQ(highlights.size(), 2U);
     EXPECT_GE(highlights[1].second - highlights[0].second, 2000 + 80 + 2500);
     EXPECT_LE(highlights[1].second - highlights[0].second, 2000 + 80 + 2500 + 50);

@@ -1,5 +1,5 @@
 #include "app/application.h"
-#include "sound/sound_system.h"
+#include "sound/sound_operations.h"
 #include "support/fake_layer.h"
 #include "support/fakes.h"
 

@@ -1,7 +1,7 @@
 #include "app/application.h"
+#include "base/text_file.h"
 #include "config/settings_file.h"
-#include "playlist/formats/text_file.h"
-#include "sound/sound_system.h"
+#include "sound/sound_operations.h"
 #include "support/fake_layer.h"
 #include "support/fakes.h"
 
@@ -240,8 +240,18 @@ TEST_F(SoundSystemTest, LayerLinesAndEndOfSongPostsReachTheProgramsThread) {
     EXPECT_EQ(log().mid(log().indexOf("voSSLay: mixer ready"), 2),
               QStringList({"voSSLay: mixer ready", "  second half"}));
 
-    std::vector<std::int32_t> ended;
-    app.sound.player.songEnded = [&](std::int32_t h) { ended.push_back(h); };
+    class EndRecorder final : public SoundPlayerPort {
+    public:
+        bool exclusiveSongPlaying() const override { return false; }
+        void suspendSong(int) override {}
+        void resumeSong() override {}
+        void waitForExclusiveFades() override {}
+        void waitForAllTears() override {}
+        void songEnded(std::int32_t handle) override { ended.push_back(handle); }
+        std::vector<std::int32_t> ended;
+    } recorder;
+    std::vector<std::int32_t>& ended = recorder.ended;
+    app.sound.player = &recorder;
     const voSSLayerHost* host = layer.endHost;
     ASSERT_NE(host, nullptr);
     std::thread engine([host] {

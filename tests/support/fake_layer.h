@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "sound/layer_loading.h"
 #include "sound/sound_dialog_port.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/application.h"
-#include "app/clock.h"
-#include "app/command_state.h"
-#include "app/message_pump.h"
-#include "app/ports.h"
+#include "base/clock.h"
+#include "base/message_pump.h"
+#include "ui_model/command_state.h"
+#include "ui_model/ports.h"
 
 #include <QDateTime>
 #include <QString>
@@ -14,20 +14,23 @@
 
 namespace tarnel::test {
 
-// A clock that only moves when the test says so.
+// A clock that only moves when the test says so, or by a fixed step at every reading (benchmarks and fuzzers
+// that need time to pass without a test to move it).
 class FakeClock final : public Clock {
 public:
-    FakeClock() : m_now(QDate(2009, 3, 7), QTime(9, 5, 3, 7)) {}
-    std::int64_t steadyMs() const override { return m_steady; }
+    explicit FakeClock(std::int64_t stepPerReading = 0)
+        : m_now(QDate(2009, 3, 7), QTime(9, 5, 3, 7)), m_stepPerReading(stepPerReading) {}
+    std::int64_t steadyMs() const override { return m_steady += m_stepPerReading; }
     QDateTime localNow() const override { return m_now.addMSecs(m_steady - m_start); }
     void advance(std::int64_t ms) { m_steady += ms; }
     void setSteady(std::int64_t ms) { m_start += ms - m_steady, m_steady = ms; }
     void setLocalNow(const QDateTime& now) { m_now = now, m_start = m_steady; }
 
 private:
-    std::int64_t m_steady = 1000;
+    mutable std::int64_t m_steady = 1000;
     std::int64_t m_start = 1000;
     QDateTime m_now;
+    std::int64_t m_stepPerReading;
 };
 
 // Queues work like the real pump; the test decides when the main loop "runs" it.
@@ -108,9 +111,31 @@ public:
     void setCaption(const QString& caption) override { captions.append(caption); }
     void setPlayerState(PlayerState state) override { states.push_back(state); }
     void setStatusText(const QString& text) override { statusTexts.append(text); }
+    void songTimeChanged() override { events.append(QStringLiteral("time")); }
+    void songTitleChanged() override { events.append(QStringLiteral("title")); }
+    void songInfoCleared() override { events.append(QStringLiteral("cleared")); }
+    void streamInfoChanged() override { events.append(QStringLiteral("stream")); }
+    void showTitleNotice() override { events.append(QStringLiteral("notice")); }
+    void volumeChanged() override { events.append(QStringLiteral("volume")); }
+    void playModeChanged() override { events.append(QStringLiteral("playMode")); }
+    void highlightEndSong(bool on) override {
+        endSongHighlights.push_back({on, clock != nullptr ? clock->steadyMs() : 0});
+    }
     QStringList captions;
     std::vector<PlayerState> states;
     QStringList statusTexts;
+    QStringList events;
+    // Each highlight with the time it came, when the display has a clock.
+    std::vector<std::pair<bool, std::int64_t>> endSongHighlights;
+    const FakeClock* clock = nullptr;
+};
+
+class RecordingMenus final : public MenuPort {
+public:
+    void quickFilesChanged() override { events.append(QStringLiteral("quickFiles")); }
+    void soundFontMenuChanged() override { events.append(QStringLiteral("soundFonts")); }
+    void popupSoundFontMenu() override { events.append(QStringLiteral("popupSoundFonts")); }
+    QStringList events;
 };
 
 // Answers message boxes from a script (kAnswerOk when the script is empty) and records what was asked.
@@ -135,10 +160,14 @@ struct FakeShell {
     RecordingWindow window;
     RecordingDisplay display;
     ScriptedDialogs dialogs;
+    RecordingMenus menus;
     QStringList debugLines;
 
-    FakeShell() { pump.clock = &clock; }
-    Ports ports() { return Ports{window, display, dialogs}; }
+    FakeShell() {
+        pump.clock = &clock;
+        display.clock = &clock;
+    }
+    Ports ports() { return Ports{window, display, dialogs, menus}; }
     DebugSink sink() {
         return [this](const QString& line) { debugLines.append(line); };
     }

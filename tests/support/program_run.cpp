@@ -1,6 +1,6 @@
 #include "support/program_run.h"
 
-#include "playlist/formats/text_file.h"
+#include "base/text_file.h"
 #include "support/test_environment.h"
 
 #include <QElapsedTimer>

@@ -3,13 +3,13 @@
 #include "app/startup.h"
 #include "support/fake_layer.h"
 #include "support/fakes.h"
-#include "ui/bottom_panel.h"
-#include "ui/main_window.h"
-#include "ui/playlist_view.h"
+#include "ui/lists/playlist_view.h"
+#include "ui/main_window/bottom_panel.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/window_placement.h"
 #include "ui/ui_fonts.h"
 #include "ui/ui_shell.h"
-#include "ui/welcome_panel.h"
-#include "ui/window_placement.h"
+#include "ui/views/welcome_panel.h"
 
 #include <QApplication>
 #include <QImage>
@@ -35,8 +35,8 @@ public:
         hooks.setVolume = [this](int v) { app->settings.Volume = v; };
         hooks.requestQuit = [this] { ++quitRequests; };
         ui = std::make_unique<UiShell>(hooks);
-        app =
-            std::make_unique<Application>(fake.clock, fake.pump, Ports{*ui, *ui, fake.dialogs}, fake.sink());
+        app = std::make_unique<Application>(fake.clock, fake.pump, Ports{*ui, *ui, fake.dialogs, *ui},
+                                            fake.sink());
         ui->attach(*app);
         env.locations.programPath = tmp.path() + "/tarnel";
         env.locations.configHome = tmp.path() + "/config";

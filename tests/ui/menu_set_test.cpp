@@ -1,9 +1,9 @@
-#include "app/command_state.h"
-#include "app/menu_command_actions.h"
 #include "support/test_environment.h"
-#include "ui/menu_definitions.h"
-#include "ui/menu_set.h"
+#include "ui/menus/menu_definitions.h"
+#include "ui/menus/menu_set.h"
 #include "ui/ui_text_table.h"
+#include "ui_model/command_state.h"
+#include "ui_model/menu_codes.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ui/owner_list_box.h"
+#include "ui/lists/owner_list_box.h"
 
 #include <QApplication>
 #include <QMouseEvent>

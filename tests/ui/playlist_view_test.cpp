@@ -1,13 +1,13 @@
 #include "actions/execute_action.h"
 #include "app/application.h"
+#include "app/dropped_files.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
-#include "playlist/dropped_files.h"
 #include "support/fake_layer.h"
 #include "support/fakes.h"
-#include "ui/history_view.h"
-#include "ui/main_window.h"
-#include "ui/playlist_view.h"
+#include "ui/lists/history_view.h"
+#include "ui/lists/playlist_view.h"
+#include "ui/main_window/main_window.h"
 #include "ui/ui_shell.h"
 
 #include <QApplication>
@@ -68,7 +68,8 @@ public:
         };
         hooks.setVolume = [this](int v) { app->settings.Volume = v; };
         ui = std::make_unique<UiShell>(hooks);
-        app = std::make_unique<Application>(fake.clock, fake.pump, Ports{*ui, *ui, dialogs}, fake.sink());
+        app =
+            std::make_unique<Application>(fake.clock, fake.pump, Ports{*ui, *ui, dialogs, *ui}, fake.sink());
         ui->attach(*app);
         StartupEnvironment env;
         env.locations.programPath = tmp.path() + "/tarnel";

@@ -1,10 +1,10 @@
 #include "app/application.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
-#include "sound/sound_system.h"
+#include "sound/sound_operations.h"
 #include "support/fake_layer.h"
 #include "support/fakes.h"
-#include "ui/sound_dialogs.h"
+#include "ui/dialogs/sound_dialogs.h"
 #include "ui/ui_text_table.h"
 
 #include <QApplication>

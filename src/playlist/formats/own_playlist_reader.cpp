@@ -1,10 +1,10 @@
 #include "playlist/formats/own_playlist_reader.h"
 
 #include "app/application.h"
+#include "base/utf8_text.h"
 #include "config/layer_settings.h"
 #include "playlist/compact_empty_nodes.h"
 #include "playlist/music_file_types.h"
-#include "playlist/utf8_text.h"
 
 #include <limits>
 #include <optional>

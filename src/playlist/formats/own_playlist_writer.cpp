@@ -1,9 +1,9 @@
 #include "playlist/formats/own_playlist_writer.h"
 
 #include "app/application.h"
+#include "base/text_file.h"
+#include "base/utf8_text.h"
 #include "playlist/formats/own_playlist_reader.h"
-#include "playlist/formats/text_file.h"
-#include "playlist/utf8_text.h"
 #include "radio/station_string.h"
 
 namespace tarnel {

@@ -1,16 +1,15 @@
 #include "playlist/formats/playlist_loader.h"
 
 #include "app/application.h"
-#include "app/player_state.h"
+#include "base/text_file.h"
+#include "base/utf8_text.h"
 #include "playlist/formats/own_playlist_reader.h"
 #include "playlist/formats/own_playlist_resume.h"
 #include "playlist/formats/playlist_loader_m3u.h"
-#include "playlist/formats/text_file.h"
 #include "playlist/music_file_types.h"
 #include "playlist/playlist_reset.h"
 #include "playlist/playlist_view_sync.h"
 #include "playlist/scan_directory.h"
-#include "playlist/utf8_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -129,12 +128,12 @@ bool LoadPlaylistFile(Application& app, const QString& pathArgument, bool append
         (append && pl.count() >= pl.capacity() - 1))
         return false;
 
-    SetAutoDoing(app, true);
+    app.setAutoDoing(true);
     pl.abortReading = false;
     const PlayerState stateBefore = app.shell.playerState;
     const bool busyBefore = app.shell.busy;
-    SetPlayerState(app, PlayerState::ReadingFiles);
-    SetBusy(app, true);
+    app.setPlayerState(PlayerState::ReadingFiles);
+    app.setBusy(true);
 
     QString path = pathArgument;
     if (path.size() > 1 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
@@ -193,10 +192,10 @@ bool LoadPlaylistFile(Application& app, const QString& pathArgument, bool append
 
     RestoreStoredState(app, stored, restoreState);
 
-    SetBusy(app, busyBefore);
-    SetAutoDoing(app, false);
+    app.setBusy(busyBefore);
+    app.setAutoDoing(false);
     if (app.shell.playerState == PlayerState::ReadingFiles)
-        SetPlayerState(app, stateBefore);
+        app.setPlayerState(stateBefore);
     return ok;
 }
 

@@ -1,0 +1,47 @@
+#include "actions/area_operations.h"
+#include "app/application.h"
+#include "config/settings_file.h"
+#include "playlist/formats/own_playlist_writer.h"
+
+namespace tarnel::operations {
+
+void ToggleFading(Application& app, int) {
+    app.settings.Fading = !app.settings.Fading;
+    app.commands.check(301, app.settings.Fading);
+}
+
+void ToggleFileInfos(Application& app, int) {
+    app.settings.GetFileInfos = !app.settings.GetFileInfos;
+    app.commands.check(303, app.settings.GetFileInfos);
+}
+
+void ToggleFollowSong(Application& app, int) {
+    Settings& s = app.settings;
+    s.FollowSong = !s.FollowSong;
+    app.commands.check(310, s.FollowSong);
+    if (s.FollowSong && app.playlist.view().selectedCount() <= 1)
+        app.playlist.view().selectAndScroll(app.playlist.curItem, false);
+}
+
+void ToggleRemoveOption(Application& app, int slot) {
+    Settings& s = app.settings;
+    bool& option = slot == 55   ? s.RemoveMissingSongs
+                   : slot == 56 ? s.RemoveSkippedSongs
+                                : s.RemovePlayedSongs;
+    option = !option;
+    app.commands.check(320 + (slot - 55), option);
+}
+
+void SetEndSongMode(Application& app, int slot) {
+    Settings& s = app.settings;
+    s.EndSongMode = slot == 63 ? (s.EndSongMode + 1) & 3 : slot - 59;
+    app.commands.radioCheck(330, 333, 330 + s.EndSongMode);
+}
+
+void SaveAll(Application& app, int) {
+    app.settings.FailSave = false;
+    WriteSettingsFile(app, false, app.shell.spectrumAtStart);
+    SaveOwnPlaylist(app, app.locations.defaultPlaylist(), true);
+}
+
+} // namespace tarnel::operations

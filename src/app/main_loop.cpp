@@ -1,0 +1,60 @@
+#include "app/main_loop.h"
+
+#include "app/application.h"
+#include "app/shutdown.h"
+#include "app/termination_signals.h"
+#include "app/tick.h"
+#include "player/fade_timer.h"
+#include "shell/global_hot_keys.h"
+#include "shell/logind_session.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace tarnel {
+
+void RunPlayer(Application& app, const StartupEnvironment& env, const std::function<void()>& screenReady) {
+    // Whether the user's session is in front: playback pauses while another user has the seat.
+    LogindSession session;
+    app.session.port = &session;
+
+    // Logout, kill and Ctrl+C end the session in order, whatever the quit action.
+    TerminationSignals terminationSignals([&app](int) { ShutDown(app); });
+
+    if (RunStartup(app, env) == StartupResult::RunMessageLoop && app.ports.window.windowsExist()) {
+        // Volume ramps and crossfades move ten times a second.
+        QTimer fadeTimer;
+        fadeTimer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&fadeTimer, &QTimer::timeout, [&app] {
+            if (!app.shell.quit)
+                FadeTimerStep(app);
+        });
+        fadeTimer.start(100);
+        // The heartbeat: song ends, crossfade windows, stalls, intro mode, auto-play and the other parts'
+        // turns.
+        QTimer tickTimer;
+        QObject::connect(&tickTimer, &QTimer::timeout, [&app] {
+            if (!app.shell.quit)
+                Tick(app);
+        });
+        tickTimer.start(1000);
+        // Global keys are taken from the X server while the player runs.
+        GlobalHotKeys globalKeys(app);
+        app.globalKeys = &globalKeys;
+        if (app.settings.GlobalPlayKeys)
+            globalKeys.registerGlobalKeys(true);
+        if (screenReady)
+            screenReady();
+        app.shell.messageLoopRunning = true;
+        QCoreApplication::exec();
+        app.shell.messageLoopRunning = false;
+        app.globalKeys = nullptr;
+    } else {
+        // A start-up that gave up has set the quit flag: only the final tear-down runs.
+        ShutDown(app);
+    }
+    app.session.port = nullptr;
+    app.diagnostics.stop();
+}
+
+} // namespace tarnel

@@ -1,0 +1,93 @@
+#include "app/tick.h"
+
+#include "app/application.h"
+#include "player/player_tick.h"
+#include "player/sound_font_refresh.h"
+#include "refresh/delayed_auto_refresh.h"
+#include "shell/session_pause.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace tarnel {
+
+namespace {
+
+// Where the engine looks for soundfonts besides the program's own folder.
+const char* const kSoundFontFolders[] = {"/usr/share/sounds/sf2", "/usr/share/soundfonts"};
+
+class ReentryGuard {
+public:
+    explicit ReentryGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~ReentryGuard() { m_flag = false; }
+    ReentryGuard(const ReentryGuard&) = delete;
+    ReentryGuard& operator=(const ReentryGuard&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+void CheckFolderChanges(Application& app) {
+    TickState& t = app.tick;
+    if (!t.folders)
+        return;
+    bool soundFonts = false;
+    for (int monitor : t.folders->poll()) {
+        if (monitor == t.documentsMonitor)
+            app.ports.menus.quickFilesChanged();
+        else if (std::find(t.soundFontMonitors.begin(), t.soundFontMonitors.end(), monitor) !=
+                 t.soundFontMonitors.end())
+            soundFonts = true;
+    }
+    if (soundFonts)
+        RefreshSoundFontMenu(app);
+}
+
+} // namespace
+
+void Tick(Application& app) {
+    if (app.shell.deferredQuit && !app.shell.busy) {
+        const std::function<void()> quit = std::move(app.shell.deferredQuit);
+        app.shell.deferredQuit = nullptr;
+        quit();
+        return;
+    }
+    if (app.tick.running || app.shell.quit)
+        return;
+    ReentryGuard guard(app.tick.running);
+
+    // The timers view caption, the title notice and a pending quick find attach here.
+    CheckFolderChanges(app);
+    // The timer events and the tray's refresh attach here.
+
+    if (!CheckIntroAndEndAfter(app)) {
+        AutoPlay autoPlay = AutoPlay::NotTried;
+        if (!app.shell.busy) {
+            CheckSession(app);
+            autoPlay = CheckAutoPlay(app);
+            if (autoPlay != AutoPlay::NotTried)
+                CancelDelayedAutoRefresh(app);
+        }
+        if (autoPlay == AutoPlay::NotTried) {
+            CheckDelayedAutoRefresh(app);
+            CheckSong(app);
+        }
+    }
+    // The auto-refresh intervals attach here (skipped in a tick whose automatic playback read the folders,
+    // `AutoPlay::Refreshed`), then the power countdown.
+}
+
+void StartFolderWatches(Application& app) {
+    TickState& t = app.tick;
+    t.folders = std::make_unique<FolderChangeWatch>();
+    t.documentsMonitor = t.folders->add(app.locations.documentsFolder);
+    t.soundFontMonitors.clear();
+    QStringList folders{app.locations.programDir};
+    for (const char* folder : kSoundFontFolders)
+        folders.append(QString::fromLatin1(folder));
+    for (const QString& folder : folders)
+        if (const int monitor = t.folders->add(folder); monitor >= 0)
+            t.soundFontMonitors.push_back(monitor);
+}
+
+} // namespace tarnel

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "playlist/playlist_ports.h"
+#include "ui/lists/owner_list_box.h"
+#include "ui/ui_fonts.h"
+
+#include <QFont>
+#include <QPixmap>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace tarnel {
+
+class Application;
+
+// Pixel widths of row titles, fast enough for a million rows: the advances of the characters are summed
+// from a table that learns each character's advance the first time it appears; text outside the basic
+// plane is measured by the font.
+class TitleWidths {
+public:
+    void setFont(const QFont& font);
+    int width(std::string_view utf8);
+
+private:
+    int advance(char16_t c);
+
+    QFont m_font;
+    std::vector<std::uint16_t> m_advance; // per UTF-16 unit; kUnknown until measured
+};
+
+// The playlist in the main window: one row per playlist row, drawn as an indented tree (folder rows bold
+// and underlined with a folder icon, songs with a note icon, the current song bold, the queued next song
+// marked). It is the model's view port: the playlist tells it every change.
+class PlaylistView final : public OwnerListBox, public PlaylistViewPort {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // Runs an action slot as the user's.
+        std::function<void(int slot)> runAction;
+        // The playlist menu at a screen position.
+        std::function<void(QPoint globalPos)> contextMenu;
+        // The reading progress bar: shown or hidden, and its value 0..65535.
+        std::function<void(bool on)> showProgress;
+        std::function<void(int value)> progress;
+        // The folder rows changed (the directory list rebuilds from them).
+        std::function<void()> folderStructureChanged;
+    };
+
+    // Waits this long after a default play action before taking the next one.
+    static constexpr int kDefaultActionGapMs = 200;
+
+    PlaylistView(Application& app, const UiFonts& fonts, Hooks hooks, QWidget* parent);
+    ~PlaylistView() override;
+
+    void setFonts(const UiFonts& fonts);
+    // Selects a row and scrolls it into view: in the middle when it was out of sight, to an eighth of the
+    // height from the edge when it was close to one. `add` keeps the other rows selected.
+    void SelectRow(int row, bool add, bool keepDirectoryList);
+
+    int margin() const { return m_margin; }
+    int indent() const { return m_indent; }
+    // Where a row's icon and its title start (before the horizontal scroll).
+    int iconX(int row) const;
+    int textX(int row) const;
+    bool iconsAvailable() const { return !m_songIcon.isNull(); }
+    void setIcons(const QPixmap& node, const QPixmap& song);
+
+    // PlaylistViewPort
+    void rowsAppended(int first, int n) override;
+    void rowsRemoved(std::span<const int> rows) override;
+    void renumberFrom(int) override {}
+    void cleared() override;
+    int rowCount() const override { return count(); }
+    int itemData(int row) const override { return row >= 0 && row < count() ? row : -1; }
+    int caretIndex() const override { return OwnerListBox::caretIndex(); }
+    void setCaretIndex(int row) override { OwnerListBox::setCaretIndex(row); }
+    int selectedCount() const override { return selCount(); }
+    void selectAndScroll(int row, bool keepOthers) override { SelectRow(row, keepOthers, false); }
+    void scrollToRow(int row) override { ensureVisible(row); }
+    void rowChanged(int row) override { updateRow(row); }
+    void directoryStructureChanged() override;
+    void showReadingProgress(bool on) override;
+    void setReadingProgress(int value) override;
+
+    std::vector<int> selectedRows() const override { return selItems(); }
+    void invertSelection() override;
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool holdPress(int row, QPoint viewportPos, Qt::MouseButton button) override;
+    void startDrag(int row) override;
+    void contextMenuRelease(int row, QPoint globalPos) override;
+
+private:
+    void paintRow(QPainter& p, const RowInfo& info);
+    int titleWidth(int row);
+    void measureRows(int first, int last);
+    void defaultPlayAction();
+    bool readingOrBusy();
+    // The folder level of a row: a folder row's own depth, a song's folder's depth.
+    int folderLevel(int row) const;
+    int groupNode(int row) const;
+    void folderUp();
+    void nextFolder(bool backwards, bool sameLevel);
+
+    Application& m_app;
+    Hooks m_hooks;
+    QFont m_nodeFont;
+    QFont m_songFont;
+    QFont m_currentFont;
+    TitleWidths m_nodeWidths;
+    TitleWidths m_songWidths;
+    QPixmap m_nodeIcon;
+    QPixmap m_songIcon;
+    QSize m_iconSize;
+    int m_margin = 4;
+    int m_indent = 21;
+    int m_widest = 0; // the widest title plus its indent, of all rows built
+    std::int64_t m_lastDefaultAction = -1;
+};
+
+} // namespace tarnel

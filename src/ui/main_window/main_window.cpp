@@ -1,0 +1,505 @@
+#include "ui/main_window/main_window.h"
+
+#include "app/application.h"
+#include "ui/lists/history_view.h"
+#include "ui/lists/playlist_view.h"
+#include "ui/main_window/bottom_panel.h"
+#include "ui/main_window/splitter_bar.h"
+#include "ui/main_window/window_placement.h"
+#include "ui/views/plain_panel.h"
+#include "ui/views/welcome_panel.h"
+#include "ui_model/menu_volume.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QWindow>
+#include <algorithm>
+#include <array>
+
+namespace tarnel {
+
+namespace {
+
+// The welcome rows run help, add directory, load playlist, auto-refresh setup and internet radio.
+constexpr std::array<int, WelcomePanel::kRows> kWelcomeActions = {112, 2, 6, 92, 84};
+// Below this the file-information box gives its room back to the playlist.
+constexpr int kMinListHeight = 64;
+
+// Counts the handlers of this window on the stack, so a shut-down they start does not delete the window
+// under them.
+class HandlerScope {
+public:
+    explicit HandlerScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~HandlerScope() { --m_depth; }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+
+private:
+    int& m_depth;
+};
+
+QWidget* BlankView(int view, QWidget* parent) {
+    auto* w = new PlainPanel(QStringLiteral("view%1").arg(view), parent);
+    w->setFocusPolicy(Qt::StrongFocus);
+    return w;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Application& app, MainWindowHooks hooks) : m_app(app), m_hooks(std::move(hooks)) {
+    setObjectName(QStringLiteral("TarnelPlayerWindow"));
+    m_fonts = tarnel::ComputeFonts(QApplication::font());
+
+    MenuSet::Handlers handlers;
+    handlers.executeAction = [this](int slot, bool fromUser) {
+        HandlerScope scope(m_handlerDepth);
+        return m_hooks.executeAction ? m_hooks.executeAction(slot, fromUser) : false;
+    };
+    handlers.command = [this](int code) {
+        HandlerScope scope(m_handlerDepth);
+        menuCommand(code);
+    };
+    handlers.listEntry = [this](MenuList list, int position) {
+        HandlerScope scope(m_handlerDepth);
+        listEntry(list, position);
+    };
+    m_menus = std::make_unique<MenuSet>(app.commands, app.strings.language(), app.shell.kiosk, handlers);
+    m_menus->attachBar(menuBar());
+
+    // Children in creation order, which is also the tab order.
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("clientArea"));
+    setCentralWidget(m_client);
+    m_client->installEventFilter(this);
+
+    m_bottom = new BottomPanel(
+        app.strings, app.shell.kiosk, m_fonts.lineHeight, [this](int slot) { runAction(slot); }, m_client);
+    m_view0 = new QWidget(m_client);
+    m_view0->setObjectName(QStringLiteral("view0"));
+    m_splitterVrt = new SplitterBar(QStringLiteral("splitterVrt"), Qt::Horizontal, false, m_view0);
+    m_splitterHrz = new SplitterBar(QStringLiteral("splitterHrz"), Qt::Vertical, false, m_view0);
+    m_movingVrt = new SplitterBar(QStringLiteral("splitterVrtMoving"), Qt::Horizontal, true, m_view0);
+    m_movingHrz = new SplitterBar(QStringLiteral("splitterHrzMoving"), Qt::Vertical, true, m_view0);
+    PlaylistView::Hooks listHooks;
+    listHooks.runAction = [this](int slot) { runAction(slot); };
+    listHooks.contextMenu = [this](QPoint pos) { popupPlaylistMenu(pos); };
+    listHooks.showProgress = [this](bool on) {
+        m_progress->setValue(0);
+        m_progress->setVisible(on);
+        Relayout();
+    };
+    listHooks.progress = [this](int value) { m_progress->setValue(value); };
+    m_playlist = new PlaylistView(app, m_fonts, std::move(listHooks), m_view0);
+    m_dirList = new PlainPanel(QStringLiteral("directoryList"), m_view0);
+    m_dirList->setFocusPolicy(Qt::StrongFocus);
+    m_previous = new HistoryView(
+        app, [this] { setPreviousSongsVisible(false); }, m_client);
+    m_previous->hide();
+    m_artwork = new QWidget(m_view0);
+    m_artwork->setObjectName(QStringLiteral("artwork"));
+    m_artwork->hide();
+    m_dirHeader = new PlainPanel(QStringLiteral("directoryHeader"), m_view0);
+    m_progress = new QProgressBar(m_view0);
+    m_progress->setObjectName(QStringLiteral("readingProgress"));
+    m_progress->setRange(0, 65535);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+
+    // The lists show the playlist and the history from here on, including what they hold already.
+    app.playlist.connect(static_cast<PlaylistViewPort*>(m_playlist));
+    app.playlist.connect(static_cast<PreviousSongsViewPort*>(m_previous));
+    if (app.playlist.count() > 0)
+        m_playlist->rowsAppended(0, app.playlist.count());
+    setAcceptDrops(true);
+
+    const int alignment = app.settings.DirectoryListAlignment;
+    m_dirPosition = alignment >= 0 && alignment <= 2 ? alignment : 0;
+
+    // Ctrl or Shift with the wheel sets the volume anywhere in the window.
+    qApp->installEventFilter(this);
+    setEnabled(false);
+}
+
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+    m_app.playlist.connect(static_cast<PlaylistViewPort*>(nullptr));
+    m_app.playlist.connect(static_cast<PreviousSongsViewPort*>(nullptr));
+}
+
+void MainWindow::ComputeFonts() {
+    m_fonts = tarnel::ComputeFonts(QApplication::font());
+    if (m_playlist != nullptr)
+        m_playlist->setFonts(m_fonts);
+    Relayout();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    QWindow* window = windowHandle();
+    if (window == nullptr || m_screenWatched)
+        return;
+    // Another monitor or another scale: fonts, row heights and the layout are measured again.
+    m_screenWatched = true;
+    connect(window, &QWindow::screenChanged, this, [this](QScreen* screen) {
+        followScreen(screen);
+        ComputeFonts();
+    });
+    followScreen(window->screen());
+}
+
+void MainWindow::followScreen(QScreen* screen) {
+    for (const QMetaObject::Connection& c : m_screenConnections)
+        disconnect(c);
+    m_screenConnections.clear();
+    if (screen == nullptr)
+        return;
+    m_screenConnections.push_back(
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { ComputeFonts(); }));
+    m_screenConnections.push_back(
+        connect(screen, &QScreen::physicalDotsPerInchChanged, this, [this] { ComputeFonts(); }));
+}
+
+bool MainWindow::runAction(int slot) {
+    HandlerScope scope(m_handlerDepth);
+    return m_hooks.executeAction ? m_hooks.executeAction(slot, true) : false;
+}
+
+void MainWindow::menuCommand(int code) {
+    if (const int volume = VolumeForMenuCode(code, m_app.settings.Volume); volume >= 0) {
+        if (m_hooks.setVolume)
+            m_hooks.setVolume(volume);
+        return;
+    }
+    if (code == 419) {
+        if (!m_app.shell.kiosk && m_hooks.abortReading)
+            m_hooks.abortReading();
+    } else if (code == 420) {
+        if (m_view == 0 && m_dirPosition == 0)
+            showDropDownList();
+    } else if (code == 421) {
+        setPreviousSongsVisible(true);
+    } else if (code >= 970 && code <= 995) {
+        if (m_hooks.refreshDrive)
+            m_hooks.refreshDrive(code - 969);
+    }
+}
+
+void MainWindow::listEntry(MenuList list, int position) {
+    const LaunchSwitches& sw = m_app.shell.switches;
+    if ((list == MenuList::QuickPlaylists && sw.noPlaylistMenu) ||
+        (list == MenuList::Presets && sw.noPresets) || (list == MenuList::Timers && sw.noTimer) ||
+        (list == MenuList::MidiInstruments && m_app.shell.kiosk))
+        return;
+    if (m_hooks.listEntry)
+        m_hooks.listEntry(list, position);
+}
+
+void MainWindow::runWelcomeRow(int row) {
+    if (row >= 0 && row < WelcomePanel::kRows)
+        runAction(kWelcomeActions[static_cast<std::size_t>(row)]);
+}
+
+void MainWindow::SetView(int view) {
+    if (view < 0 || view >= kViews || view == m_view)
+        return;
+    if (m_viewWidget != nullptr) {
+        delete m_viewWidget;
+        m_viewWidget = nullptr;
+    }
+    m_view = view;
+    m_view0->setVisible(view == 0);
+    if (view == 4) {
+        m_viewWidget = new WelcomePanel(
+            m_app.strings, m_fonts.welcomeRowHeight, [this](int row) { runWelcomeRow(row); }, m_client);
+    } else if (view != 0) {
+        m_viewWidget = m_hooks.createView ? m_hooks.createView(view, m_client) : nullptr;
+        if (m_viewWidget == nullptr)
+            m_viewWidget = BlankView(view, m_client);
+    }
+    // Views 2 and 3 bring their own menu bars when they arrive; until then every view shows the player's.
+    m_menus->attachBar(menuBar());
+    Relayout();
+    if (m_viewWidget != nullptr) {
+        m_viewWidget->show();
+        m_viewWidget->setFocus();
+    } else {
+        m_playlist->setFocus();
+    }
+}
+
+void MainWindow::setDirectoryListPosition(int position) {
+    m_dirPosition = std::clamp(position, 0, 2);
+    m_dropDownOpen = false;
+    Relayout();
+}
+
+void MainWindow::setPreviousSongsVisible(bool on) {
+    if (on == !m_previous->isHidden())
+        return;
+    m_previous->setVisible(on);
+    Relayout();
+    if (on) {
+        m_previous->raise();
+        m_previous->selectNewest();
+        m_previous->setFocus();
+    } else if (m_view == 0) {
+        m_playlist->setFocus();
+    }
+}
+
+void MainWindow::showDropDownList() {
+    m_dropDownOpen = true;
+    Relayout();
+    m_dirList->raise();
+    m_dirList->setFocus();
+}
+
+void MainWindow::Relayout(bool) {
+    if (isMinimized())
+        return;
+    const int w = m_client->width();
+    const int h = m_client->height();
+
+    const bool withInfo = m_app.settings.GetFileInfos && h >= m_bottom->heightWithInfo() + kMinListHeight;
+    const int bottomHeight = withInfo ? m_bottom->heightWithInfo() : m_bottom->heightWithoutInfo();
+    m_bottom->setGeometry(0, std::max(0, h - bottomHeight), w, bottomHeight);
+    m_bottom->layoutElements(withInfo);
+    const int avail = std::max(0, h - bottomHeight);
+
+    if (!m_previous->isHidden())
+        m_previous->setGeometry(0, avail / 3, w, avail - avail / 3);
+
+    if (m_viewWidget != nullptr)
+        m_viewWidget->setGeometry(0, 0, w, avail);
+    m_view0->setGeometry(0, 0, w, avail);
+    if (m_view != 0)
+        return;
+
+    const QRect outOfSight(-100, -100, 1, 1);
+    switch (m_dirPosition) {
+    case 1: { // on top: tenths of the height left after two splitters
+        const int tenths = std::clamp(m_app.settings.DirectoryListTopHeight, 1, 8);
+        const int listHeight = std::max(0, avail - 2 * kSplitterSize) * tenths / 10;
+        m_dirHeader->hide();
+        m_dirList->show();
+        m_dirList->setGeometry(0, 0, w, listHeight);
+        m_splitterVrt->setGeometry(0, listHeight, w, kSplitterSize);
+        m_splitterHrz->setGeometry(outOfSight);
+        m_playlist->setGeometry(0, listHeight + kSplitterSize, w,
+                                std::max(0, avail - listHeight - kSplitterSize));
+        break;
+    }
+    case 2: { // on the left: percent of the width without the splitter
+        const int percent = std::clamp(m_app.settings.DirectoryListLeftWidth, 20, 80);
+        const int listWidth = std::max(0, w - kSplitterSize) * percent / 100;
+        m_dirHeader->hide();
+        m_dirList->show();
+        m_dirList->setGeometry(0, 0, listWidth, avail);
+        m_splitterHrz->setGeometry(listWidth, 0, kSplitterSize, avail);
+        m_splitterVrt->setGeometry(outOfSight);
+        m_playlist->setGeometry(listWidth + kSplitterSize, 0, std::max(0, w - listWidth - kSplitterSize),
+                                avail);
+        break;
+    }
+    default: { // drop-down: the header on top, the list over the playlist while open
+        const int header = m_fonts.rowHeight + 4;
+        m_dirHeader->show();
+        m_dirHeader->setGeometry(0, 0, w, header);
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        m_dirList->setGeometry(0, header, std::max(0, w - scrollBar), avail * 2 / 3);
+        m_dirList->setVisible(m_dropDownOpen);
+        if (m_dropDownOpen)
+            m_dirList->raise();
+        m_playlist->setGeometry(0, header, w, std::max(0, avail - header));
+        // The splitters have no place here.
+        m_splitterVrt->setGeometry(outOfSight);
+        m_splitterHrz->setGeometry(outOfSight);
+        break;
+    }
+    }
+    if (!m_progress->isHidden()) {
+        const QRect list = m_playlist->geometry();
+        const int h = std::min(list.height(), m_fonts.rowHeight);
+        m_progress->setGeometry(list.left(), list.bottom() + 1 - h, list.width(), h);
+        m_progress->raise();
+    }
+}
+
+void MainWindow::PlaceWindow() {
+    QRect stored = m_app.settings.PlayerWindowPos;
+    QScreen* screen = nullptr;
+    if (stored.width() == -1 || stored.height() == -1) {
+        screen = QGuiApplication::primaryScreen();
+        if (screen == nullptr)
+            return;
+        stored = DefaultWindowRect(screen->availableGeometry());
+    } else {
+        screen = QGuiApplication::screenAt(stored.center());
+        if (screen == nullptr)
+            screen = QGuiApplication::primaryScreen();
+        if (screen == nullptr)
+            return;
+        stored = FitToWorkArea(stored, screen->availableGeometry());
+    }
+    // The rectangle is the frame's; the window manager adds the frame around the client size.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    move(stored.topLeft());
+    resize(std::max(1, stored.width() - frame.width()), std::max(1, stored.height() - frame.height()));
+}
+
+void MainWindow::TrackWindowRect() {
+    if (!isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) != 0)
+        return;
+    m_app.settings.PlayerWindowPos = frameGeometry();
+}
+
+void MainWindow::popupPlaylistMenu(QPoint globalPos) {
+    if (m_app.shell.busy)
+        return;
+    if (QMenu* menu = m_menus->slot(5))
+        menu->exec(globalPos);
+}
+
+int MainWindow::askDropCommand() {
+    QMenu* menu = m_menus->slot(1);
+    if (menu == nullptr)
+        return 0;
+    const QAction* chosen = menu->exec(QCursor::pos());
+    const int id = chosen != nullptr ? chosen->data().toInt() : 0;
+    return id >= kDropInsertOnly && id <= kDropPlayNext ? id : 0;
+}
+
+namespace {
+
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList names;
+    if (data == nullptr || !data->hasUrls())
+        return names;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            names.append(url.toLocalFile());
+    return names;
+}
+
+} // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (m_app.shell.acceptDrops && !m_app.shell.kiosk && !LocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (m_app.shell.acceptDrops && !m_app.shell.kiosk)
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    if (!m_app.shell.acceptDrops || m_app.shell.kiosk)
+        return;
+    DroppedFiles drop;
+    drop.names = LocalFiles(event->mimeData());
+    if (drop.names.isEmpty())
+        return;
+    drop.askCommand = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
+    event->acceptProposedAction();
+    PostDroppedFiles(m_app, std::move(drop));
+}
+
+void MainWindow::setStatusText(const QString& text) {
+    m_bottom->setStatusText(text);
+}
+
+void MainWindow::setSongLine(const QString& title, const QString& time) {
+    m_bottom->setSongLine(title, time);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (m_app.shell.quit)
+        return;
+    if (m_hooks.requestQuit)
+        m_hooks.requestQuit();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    TrackWindowRect();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    TrackWindowRect();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::ActivationChange:
+        // Activation closes the drop-down list and the previously played songs.
+        if (m_dropDownOpen) {
+            m_dropDownOpen = false;
+            m_dirList->hide();
+        }
+        if (m_previous->isVisible())
+            setPreviousSongsVisible(false);
+        break;
+    case QEvent::WindowStateChange:
+        if (!isMinimized())
+            Relayout();
+        break;
+    case QEvent::FontChange:
+        // The desktop's font changed: the fonts derived from it follow.
+        ComputeFonts();
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        update();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::wheelVolume(int delta) {
+    if (m_app.shell.busy || delta == 0)
+        return;
+    const int volume = m_wheel.apply(delta, m_app.settings.Volume);
+    if (m_hooks.setVolume)
+        m_hooks.setVolume(volume);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_client && event->type() == QEvent::Resize) {
+        Relayout(true);
+        return false;
+    }
+    if (event->type() == QEvent::Wheel) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || widget->window() != this)
+            return false;
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const Qt::KeyboardModifiers mods = wheel->modifiers();
+        if ((mods & (Qt::ControlModifier | Qt::ShiftModifier)) == 0)
+            return false;
+        // Some X setups turn Shift + wheel into a horizontal turn.
+        int delta = wheel->angleDelta().y();
+        if (delta == 0 && (mods & Qt::ShiftModifier) != 0)
+            delta = wheel->angleDelta().x();
+        wheelVolume(delta);
+        return true;
+    }
+    return false;
+}
+
+} // namespace tarnel

@@ -1,0 +1,34 @@
+#include "ui/main_window/window_placement.h"
+
+#include <algorithm>
+
+namespace tarnel {
+
+QRect FitToWorkArea(const QRect& stored, const QRect& workArea) {
+    const int width = std::min(stored.width(), workArea.width());
+    const int height = std::min(stored.height(), workArea.height());
+    const int left = workArea.left();
+    const int right = workArea.left() + workArea.width();
+    const int top = workArea.top();
+    const int bottom = workArea.top() + workArea.height();
+    int x = stored.x();
+    int y = stored.y();
+    if (x + width < left + 96)
+        x = left - width + 96;
+    if (x > right - 96)
+        x = right - 96;
+    if (y > bottom - 48)
+        y = bottom - 48;
+    if (y < top)
+        y = top;
+    return {x, y, width, height};
+}
+
+QRect DefaultWindowRect(const QRect& desktop) {
+    const int width = desktop.width() / 2;
+    const int height = desktop.height() * 3 / 4;
+    return {desktop.x() + (desktop.width() - width) / 2, desktop.y() + (desktop.height() - height) / 2, width,
+            height};
+}
+
+} // namespace tarnel

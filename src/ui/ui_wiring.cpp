@@ -1,0 +1,52 @@
+#include "ui/ui_wiring.h"
+
+#include "actions/execute_action.h"
+#include "app/shutdown.h"
+#include "player/transport.h"
+#include "ui/local_keys.h"
+#include "ui_model/shortcut_texts.h"
+
+namespace tarnel {
+
+UiWiring::UiWiring(const Clock& clock, MessagePump& pump) : m_clock(clock), m_pump(pump), m_shell(hooks()) {}
+
+MainWindowHooks UiWiring::hooks() {
+    MainWindowHooks h;
+    h.requestQuit = [this] {
+        // Closing the window asks for the quit action; it runs from the main loop, not inside the close
+        // event.
+        m_pump.postWork([this] {
+            if (m_app != nullptr)
+                PlainQuit(*m_app);
+        });
+    };
+    h.executeAction = [this](int slot, bool fromUser) {
+        if (m_app == nullptr)
+            return false;
+        ExecuteAction(*m_app, slot, fromUser);
+        return true;
+    };
+    h.setVolume = [this](int volume) {
+        if (m_app != nullptr)
+            SetVolume(*m_app, volume, true);
+    };
+    return h;
+}
+
+void UiWiring::attach(Application& app) {
+    m_app = &app;
+    m_shell.attach(app);
+    m_soundDialogs = std::make_unique<QtSoundDialogs>(m_clock, app.strings,
+                                                      [this]() -> QWidget* { return m_shell.mainWindow(); });
+    app.sound.dialogs = m_soundDialogs.get();
+    app.commands.setListener(nullptr);
+}
+
+void UiWiring::screenReady() {
+    if (m_app == nullptr || m_shell.mainWindow() == nullptr)
+        return;
+    InstallLocalKeys(*m_app, *m_shell.mainWindow());
+    RefreshShortcutTexts(*m_app, ScreenKeyDisplayNames(m_app->strings));
+}
+
+} // namespace tarnel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/application.h"
+#include "ui/dialogs/sound_dialogs.h"
+#include "ui/ui_shell.h"
+
+namespace tarnel {
+
+class Clock;
+class MessagePump;
+
+// The one place that connects the core's ports to the widgets: the main window's hooks, the screen the core
+// talks to, the sound system's dialogs and, once the window exists, its own keys and the shortcut texts.
+class UiWiring {
+public:
+    UiWiring(const Clock& clock, MessagePump& pump);
+    UiWiring(const UiWiring&) = delete;
+    UiWiring& operator=(const UiWiring&) = delete;
+
+    // The screen as the application is created with it.
+    Ports ports() { return Ports{m_shell, m_shell, m_shell, m_shell}; }
+    // Connects the widgets to the run; before the start-up.
+    void attach(Application& app);
+    // The window exists and the message loop is about to run.
+    void screenReady();
+
+private:
+    MainWindowHooks hooks();
+
+    const Clock& m_clock;
+    MessagePump& m_pump;
+    Application* m_app = nullptr;
+    UiShell m_shell;
+    std::unique_ptr<QtSoundDialogs> m_soundDialogs;
+};
+
+} // namespace tarnel

@@ -1,0 +1,5 @@
+#pragma once
+#include "player/player.h"
+namespace tarnel {
+class Application {};
+} // namespace tarnel

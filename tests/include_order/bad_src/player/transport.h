@@ -1,0 +1,5 @@
+#pragma once
+namespace tarnel {
+class Application;
+void TransportPlay(Application& app);
+} // namespace tarnel

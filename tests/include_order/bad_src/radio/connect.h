@@ -1,0 +1,5 @@
+#pragma once
+namespace tarnel {
+class Application;
+bool ConnectStation(Application& app);
+} // namespace tarnel
