@@ -52,60 +52,52 @@ std::unique_ptr<Decoder> CdDecoder::Open(const DecoderRequest& request, std::str
     return d;
 }
 
-CdDecoder::~CdDecoder() {
-    stopParanoia();
-    swr_free(&resampler_);
-}
-
 bool CdDecoder::resetResampler() {
-    swr_free(&resampler_);
+    SwrContext* context = nullptr;
     AVChannelLayout stereo{};
     av_channel_layout_default(&stereo, 2);
-    const int rc = swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_FLT, kMixRate, &stereo,
+    const int rc = swr_alloc_set_opts2(&context, &stereo, AV_SAMPLE_FMT_FLT, kMixRate, &stereo,
                                        AV_SAMPLE_FMT_S16, kCdRate, 0, nullptr);
     av_channel_layout_uninit(&stereo);
+    resampler_.reset(context);
     pending_.clear();
     pendingAt_ = 0;
     drained_ = false;
-    return rc >= 0 && swr_init(resampler_) >= 0;
+    return rc >= 0 && swr_init(resampler_.get()) >= 0;
 }
 
 bool CdDecoder::startParanoia() {
-    drive_ = cdio_cddap_identify_cdio(disc_.get(), CDDA_MESSAGE_FORGETIT, nullptr);
-    if (drive_ == nullptr || cdio_cddap_open(drive_) != 0) {
+    drive_.reset(cdio_cddap_identify_cdio(disc_.get(), CDDA_MESSAGE_FORGETIT, nullptr));
+    if (!drive_ || cdio_cddap_open(drive_.get()) != 0) {
         stopParanoia();
         return false;
     }
-    paranoia_ = cdio_paranoia_init(drive_);
-    if (paranoia_ == nullptr) {
+    paranoia_.reset(cdio_paranoia_init(drive_.get()));
+    if (!paranoia_) {
         stopParanoia();
         return false;
     }
     // Full verification and repair, but never stall on a sector that cannot be read: skip it.
-    cdio_paranoia_modeset(paranoia_, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
-    cdio_paranoia_seek(paranoia_, next_, SEEK_SET);
+    cdio_paranoia_modeset(paranoia_.get(), PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
+    cdio_paranoia_seek(paranoia_.get(), next_, SEEK_SET);
     return true;
 }
 
 void CdDecoder::stopParanoia() {
-    if (paranoia_ != nullptr)
-        cdio_paranoia_free(paranoia_);
-    paranoia_ = nullptr;
-    if (drive_ != nullptr)
-        cdio_cddap_close_no_free_cdio(drive_);
-    drive_ = nullptr;
+    paranoia_.reset();
+    drive_.reset();
 }
 
 bool CdDecoder::readSector() {
     if (next_ > track_.last)
         return false;
     const bool wantParanoia = jitterCorrection_ != nullptr && jitterCorrection_->load();
-    if (wantParanoia && paranoia_ == nullptr && !startParanoia())
+    if (wantParanoia && !paranoia_ && !startParanoia())
         return false;
-    if (!wantParanoia && paranoia_ != nullptr)
+    if (!wantParanoia && paranoia_)
         stopParanoia();
-    if (paranoia_ != nullptr) {
-        const int16_t* data = cdio_paranoia_read(paranoia_, nullptr);
+    if (paranoia_) {
+        const int16_t* data = cdio_paranoia_read(paranoia_.get(), nullptr);
         if (data == nullptr)
             return false;
         std::memcpy(sector_.data(), data, CDIO_CD_FRAMESIZE_RAW);
@@ -136,7 +128,7 @@ std::size_t CdDecoder::read(float* out, std::size_t maxFrames) {
         const int skip = more ? skipFrames_ : 0;
         skipFrames_ = 0;
         const int inFrames = more ? kFramesPerSector - skip : 0;
-        const int room = swr_get_out_samples(resampler_, inFrames);
+        const int room = swr_get_out_samples(resampler_.get(), inFrames);
         if (room <= 0) {
             drained_ = !more;
             continue;
@@ -145,7 +137,7 @@ std::size_t CdDecoder::read(float* out, std::size_t maxFrames) {
         auto* dst = reinterpret_cast<uint8_t*>(pending_.data());
         const auto* src = reinterpret_cast<const uint8_t*>(sector_.data() + skip * 2);
         // At the end of the track the resampler gives up what it still holds.
-        const int n = swr_convert(resampler_, &dst, room, more ? &src : nullptr, inFrames);
+        const int n = swr_convert(resampler_.get(), &dst, room, more ? &src : nullptr, inFrames);
         pending_.resize(static_cast<std::size_t>(std::max(n, 0)) * kMixChannels);
         drained_ = !more;
     }
@@ -156,8 +148,8 @@ bool CdDecoder::seek(int64_t ms) {
     const int64_t frame = std::clamp<int64_t>(ms * kCdRate / 1000, 0, track_.sectors() * kFramesPerSector);
     next_ = track_.first + static_cast<lsn_t>(frame / kFramesPerSector);
     skipFrames_ = static_cast<int>(frame % kFramesPerSector);
-    if (paranoia_ != nullptr)
-        cdio_paranoia_seek(paranoia_, next_, SEEK_SET);
+    if (paranoia_)
+        cdio_paranoia_seek(paranoia_.get(), next_, SEEK_SET);
     return resetResampler();
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "cd/cd_disc.h"
+#include "cd/paranoia.h"
 #include "decoder.h"
+#include "ffmpeg/swr_context.h"
 
-#include <cdio/paranoia/cdda.h>
-#include <cdio/paranoia/paranoia.h>
 #include <vector>
-
-struct SwrContext;
 
 namespace tarnel::layer::cd {
 
@@ -16,7 +14,6 @@ namespace tarnel::layer::cd {
 class CdDecoder final : public Decoder {
 public:
     static std::unique_ptr<Decoder> Open(const DecoderRequest& request, std::string& error);
-    ~CdDecoder() override;
     CdDecoder(const CdDecoder&) = delete;
     CdDecoder& operator=(const CdDecoder&) = delete;
 
@@ -35,12 +32,12 @@ private:
     CdDisc disc_;
     CdTrack track_;
     const std::atomic<bool>* jitterCorrection_ = nullptr;
-    cdrom_drive_t* drive_ = nullptr;
-    cdrom_paranoia_t* paranoia_ = nullptr;
+    CddaDrive drive_;
+    Paranoia paranoia_;  // reads through drive_
     lsn_t next_ = 0;     // next sector to read
     int skipFrames_ = 0; // frames of the next sector before the sought position
     std::vector<int16_t> sector_;
-    SwrContext* resampler_ = nullptr;
+    ffmpeg::SwrContextPtr resampler_;
     std::vector<float> pending_;
     std::size_t pendingAt_ = 0;
     bool drained_ = false;

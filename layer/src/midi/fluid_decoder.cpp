@@ -34,19 +34,19 @@ std::unique_ptr<Decoder> FluidDecoder::Open(const DecoderRequest& request, std::
     if (!ReadFileBytes(request.path, kMaxMidiBytes, d->file_, error) || !d->timing_.parse(d->file_, error))
         return nullptr;
     d->soundFonts_ = request.soundFonts;
-    d->settings_ = new_fluid_settings();
-    if (d->settings_ == nullptr) {
+    d->settings_.reset(new_fluid_settings());
+    if (!d->settings_) {
         error = "out of memory";
         return nullptr;
     }
-    fluid_settings_setnum(d->settings_, "synth.sample-rate", kMixRate);
-    fluid_settings_setnum(d->settings_, "synth.gain", kGain);
-    fluid_settings_setint(d->settings_, "synth.cpu-cores", 1);
-    fluid_settings_setint(d->settings_, "synth.threadsafe-api", 0);
+    fluid_settings_setnum(d->settings_.get(), "synth.sample-rate", kMixRate);
+    fluid_settings_setnum(d->settings_.get(), "synth.gain", kGain);
+    fluid_settings_setint(d->settings_.get(), "synth.cpu-cores", 1);
+    fluid_settings_setint(d->settings_.get(), "synth.threadsafe-api", 0);
     // The player follows the samples rendered, not the wall clock: the song runs ahead into the read-ahead.
-    fluid_settings_setstr(d->settings_, "player.timing-source", "sample");
-    d->synth_ = new_fluid_synth(d->settings_);
-    if (d->synth_ == nullptr) {
+    fluid_settings_setstr(d->settings_.get(), "player.timing-source", "sample");
+    d->synth_.reset(new_fluid_synth(d->settings_.get()));
+    if (!d->synth_) {
         error = "FluidSynth cannot start";
         return nullptr;
     }
@@ -64,17 +64,6 @@ std::unique_ptr<Decoder> FluidDecoder::Open(const DecoderRequest& request, std::
     return d;
 }
 
-FluidDecoder::~FluidDecoder() {
-    if (player_ != nullptr) {
-        fluid_player_stop(player_);
-        delete_fluid_player(player_);
-    }
-    if (synth_ != nullptr)
-        delete_fluid_synth(synth_);
-    if (settings_ != nullptr)
-        delete_fluid_settings(settings_);
-}
-
 bool FluidDecoder::loadSoundFont(std::string& error) {
     std::string path;
     if (soundFonts_ != nullptr) {
@@ -85,30 +74,26 @@ bool FluidDecoder::loadSoundFont(std::string& error) {
         error = "no soundfont for MIDI";
         return false;
     }
-    const int id = fluid_synth_sfload(synth_, path.c_str(), 1);
+    const int id = fluid_synth_sfload(synth_.get(), path.c_str(), 1);
     if (id == FLUID_FAILED) {
         error = "the soundfont " + path + " cannot be loaded";
         return false;
     }
     if (soundFont_ >= 0)
-        fluid_synth_sfunload(synth_, soundFont_, 1);
+        fluid_synth_sfunload(synth_.get(), soundFont_, 1);
     soundFont_ = id;
     // The channels keep their programs and take them from the new soundfont.
-    fluid_synth_program_reset(synth_);
+    fluid_synth_program_reset(synth_.get());
     return true;
 }
 
 bool FluidDecoder::startPlayer(int64_t tick) {
-    if (player_ != nullptr) {
-        fluid_player_stop(player_);
-        delete_fluid_player(player_);
-        player_ = nullptr;
-    }
-    fluid_synth_system_reset(synth_);
-    player_ = new_fluid_player(synth_);
-    if (player_ == nullptr ||
-        fluid_player_add_mem(player_, file_.data() + timing_.offset(), timing_.size()) != FLUID_OK ||
-        fluid_player_play(player_) != FLUID_OK)
+    player_.reset();
+    fluid_synth_system_reset(synth_.get());
+    player_.reset(new_fluid_player(synth_.get()));
+    if (!player_ ||
+        fluid_player_add_mem(player_.get(), file_.data() + timing_.offset(), timing_.size()) != FLUID_OK ||
+        fluid_player_play(player_.get()) != FLUID_OK)
         return false;
     pendingTick_ = std::min<int64_t>(tick, INT32_MAX);
     tailFrames_ = 0;
@@ -124,21 +109,21 @@ std::size_t FluidDecoder::read(float* out, std::size_t maxFrames) {
         // The player parses the file at its first turn and only then knows where a tick lies: give it one
         // block of the start (thrown away), then move.
         float scratch[2 * 64];
-        fluid_synth_write_float(synth_, 64, scratch, 0, 2, scratch, 1, 2);
-        const bool moved = fluid_player_seek(player_, static_cast<int>(pendingTick_)) == FLUID_OK;
+        fluid_synth_write_float(synth_.get(), 64, scratch, 0, 2, scratch, 1, 2);
+        const bool moved = fluid_player_seek(player_.get(), static_cast<int>(pendingTick_)) == FLUID_OK;
         pendingTick_ = 0;
         if (!moved)
             return 0;
     }
-    if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
+    if (fluid_player_get_status(player_.get()) == FLUID_PLAYER_DONE) {
         // The last event has passed: let what still sounds ring out, then end.
-        if (tailFrames_ >= kMaxTailFrames || fluid_synth_get_active_voice_count(synth_) == 0)
+        if (tailFrames_ >= kMaxTailFrames || fluid_synth_get_active_voice_count(synth_.get()) == 0)
             return 0;
         maxFrames = std::min<std::size_t>(maxFrames, static_cast<std::size_t>(kMaxTailFrames - tailFrames_));
         tailFrames_ += static_cast<int64_t>(maxFrames);
     }
     const int n = static_cast<int>(maxFrames);
-    if (fluid_synth_write_float(synth_, n, out, 0, 2, out, 1, 2) != FLUID_OK)
+    if (fluid_synth_write_float(synth_.get(), n, out, 0, 2, out, 1, 2) != FLUID_OK)
         return 0;
     return maxFrames;
 }

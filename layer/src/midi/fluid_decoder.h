@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decoder.h"
+#include "midi/fluid_handles.h"
 #include "midi/midi_file.h"
 
 #include <fluidsynth.h>
@@ -13,7 +14,6 @@ namespace tarnel::layer::midi {
 class FluidDecoder final : public Decoder {
 public:
     static std::unique_ptr<Decoder> Open(const DecoderRequest& request, std::string& error);
-    ~FluidDecoder() override;
     FluidDecoder(const FluidDecoder&) = delete;
     FluidDecoder& operator=(const FluidDecoder&) = delete;
 
@@ -31,9 +31,9 @@ private:
     const SoundFontSelection* soundFonts_ = nullptr;
     uint32_t soundFontGeneration_ = 0;
     int soundFont_ = -1;
-    fluid_settings_t* settings_ = nullptr;
-    fluid_synth_t* synth_ = nullptr;
-    fluid_player_t* player_ = nullptr;
+    FluidSettings settings_;
+    FluidSynth synth_;
+    FluidPlayer player_;
     int64_t tailFrames_ = 0;  // rendered after the last event, while notes die away
     int64_t pendingTick_ = 0; // a seek the player can take only once it has read the file
     SongFacts facts_;

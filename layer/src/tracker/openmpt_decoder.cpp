@@ -37,16 +37,17 @@ std::unique_ptr<Decoder> OpenmptDecoder::Open(const DecoderRequest& request, std
         return nullptr;
     int code = 0;
     const char* message = nullptr;
-    openmpt_module* module = openmpt_module_create_from_memory2(
-        bytes.data(), bytes.size(), &Quiet, nullptr, &ErrorQuiet, nullptr, &code, &message, nullptr);
-    if (module == nullptr) {
+    OpenmptModule loaded(openmpt_module_create_from_memory2(bytes.data(), bytes.size(), &Quiet, nullptr,
+                                                            &ErrorQuiet, nullptr, &code, &message, nullptr));
+    if (!loaded) {
         error = message != nullptr ? std::string("not a tracker module (") + message + ")"
                                    : "not a tracker module";
         openmpt_free_string(message);
         return nullptr;
     }
     openmpt_free_string(message);
-    std::unique_ptr<OpenmptDecoder> d(new OpenmptDecoder(module));
+    openmpt_module* const module = loaded.get();
+    std::unique_ptr<OpenmptDecoder> d(new OpenmptDecoder(std::move(loaded)));
     d->durationSeconds_ = openmpt_module_get_duration_seconds(module);
     SongFacts& f = d->facts_;
     f.tracker = true;
@@ -75,31 +76,27 @@ std::unique_ptr<Decoder> OpenmptDecoder::Open(const DecoderRequest& request, std
     return d;
 }
 
-OpenmptDecoder::~OpenmptDecoder() {
-    openmpt_module_destroy(module_);
-}
-
 void OpenmptDecoder::updateMark() {
-    mark_.order = openmpt_module_get_current_order(module_);
-    mark_.ms = std::llround(openmpt_module_get_position_seconds(module_) * 1000.0);
+    mark_.order = openmpt_module_get_current_order(module_.get());
+    mark_.ms = std::llround(openmpt_module_get_position_seconds(module_.get()) * 1000.0);
 }
 
 std::size_t OpenmptDecoder::read(float* out, std::size_t maxFrames) {
-    std::size_t n = openmpt_module_read_interleaved_float_stereo(module_, kMixRate, maxFrames, out);
+    std::size_t n = openmpt_module_read_interleaved_float_stereo(module_.get(), kMixRate, maxFrames, out);
     if (n == 0 && looping_) {
         // At its end the module stands at the order and row it would jump back to (the start, a restart
         // position or the target of a jump): go on from there.
         mark_.looped = true;
-        openmpt_module_set_position_order_row(module_, openmpt_module_get_current_order(module_),
-                                              openmpt_module_get_current_row(module_));
-        n = openmpt_module_read_interleaved_float_stereo(module_, kMixRate, maxFrames, out);
+        openmpt_module_set_position_order_row(module_.get(), openmpt_module_get_current_order(module_.get()),
+                                              openmpt_module_get_current_row(module_.get()));
+        n = openmpt_module_read_interleaved_float_stereo(module_.get(), kMixRate, maxFrames, out);
     }
     updateMark();
     return n;
 }
 
 bool OpenmptDecoder::seek(int64_t ms) {
-    openmpt_module_set_position_seconds(module_, static_cast<double>(ms) / 1000.0);
+    openmpt_module_set_position_seconds(module_.get(), static_cast<double>(ms) / 1000.0);
     mark_.looped = false;
     updateMark();
     return true;
@@ -113,7 +110,8 @@ bool OpenmptDecoder::loop(bool on) {
 void OpenmptDecoder::setStereoSeparation(int percent) {
     if (percent != separation_) {
         separation_ = percent;
-        openmpt_module_set_render_param(module_, OPENMPT_MODULE_RENDER_STEREOSEPARATION_PERCENT, percent);
+        openmpt_module_set_render_param(module_.get(), OPENMPT_MODULE_RENDER_STEREOSEPARATION_PERCENT,
+                                        percent);
     }
 }
 

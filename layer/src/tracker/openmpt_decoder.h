@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decoder.h"
+#include "tracker/openmpt_module.h"
 
 #include <libopenmpt/libopenmpt.h>
 #include <vector>
@@ -12,7 +13,6 @@ namespace tarnel::layer::tracker {
 class OpenmptDecoder final : public Decoder {
 public:
     static std::unique_ptr<Decoder> Open(const DecoderRequest& request, std::string& error);
-    ~OpenmptDecoder() override;
     OpenmptDecoder(const OpenmptDecoder&) = delete;
     OpenmptDecoder& operator=(const OpenmptDecoder&) = delete;
 
@@ -24,10 +24,10 @@ public:
     TimeMark timeMark() const override { return mark_; }
 
 private:
-    explicit OpenmptDecoder(openmpt_module* module) : module_(module) {}
+    explicit OpenmptDecoder(OpenmptModule module) : module_(std::move(module)) {}
     void updateMark();
 
-    openmpt_module* module_;
+    OpenmptModule module_;
     SongFacts facts_;
     double durationSeconds_ = 0;
     int separation_ = -1;
