@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kFirstAutoRefreshCommand = 411;
 constexpr int kLastAutoRefreshCommand = 414;
+constexpr int kNotFound = 2145;
+constexpr int kNotFoundCaption = 2146;
 
 enum class Reader { None, M3u };
 
@@ -49,6 +51,13 @@ bool LoadArgument(Application& app, const QString& argument) {
         return false;
     path = NormalisePath(path);
     const QFileInfo info(path);
+    if (!info.exists()) {
+        app.log(QLatin1String("Not found: ") + path);
+        if (!app.shell.kiosk)
+            app.ports.dialogs.messageBox(app.str(kNotFoundCaption), Fill(app.str(kNotFound), {{u"$F", path}}),
+                                         MessageIcon::Warning, MessageButtons::Ok);
+        return false;
+    }
     if (info.isDir())
         return AddDirectory(app, path, true, MusicFileTypes::fromList(app.settings.UsedFileTypes)) > 0;
     return info.isFile() && LoadPlaylistFile(app, path, false, true);
