@@ -121,7 +121,7 @@ TEST(OwnPlaylistWriter, LineBreaksInNamesSurviveARestartAndInjectNoTag) {
     const QString folder = rig.touch("line\none/x\n#Dir=0,evil.mp3").section(QLatin1Char('/'), 0, -2);
     const QString evil = folder + "/x\n#Dir=0,evil.mp3";
     const QString crlf = rig.touch("line\none/two\r\nthree 100%.mp3");
-    const QString plain = rig.touch("line\none/plain #1.mp3");
+    const QString plain = rig.touch("plain/plain #1.mp3"); // no break anywhere in its path
     Application& app = rig.app;
     for (const QString& p : {folder, evil, crlf, plain}) {
         const bool node = p == folder;
