@@ -124,7 +124,7 @@ constexpr std::array<ActionOperation, kActionCount> kOperations = {{
     /*99 ToolDirListToggle*/ Gap("the directory list"),
     /*100 ToolDirListInc*/ Gap("the directory list"),
     /*101 ToolDirListDec*/ Gap("the directory list"),
-    /*102 ToolShowPrevSongs*/ Gap("the previous-songs view"),
+    /*102 ToolShowPrevSongs*/ Op(ShowPreviousSongs),
     /*103*/ {},
     /*104 ToolTimerSetup*/ Gap("timers"),
     /*105 ToolTimerImport*/ Gap("timers"),

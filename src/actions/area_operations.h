@@ -60,5 +60,6 @@ void ResetSound(Application& app, int slot);
 void OpenVolumeMixer(Application& app, int slot);
 void AboutBox(Application& app, int slot);
 void ShowPlayer(Application& app, int slot);
+void ShowPreviousSongs(Application& app, int slot);
 
 } // namespace tarnel::operations

@@ -4,16 +4,9 @@
 #include "actions/action_rules.h"
 #include "app/application.h"
 #include "config/action_table.h"
-
-#include <QLoggingCategory>
+#include "ui_model/menu_codes.h"
 
 namespace tarnel {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcActions, "tarnel.actions")
-
-} // namespace
 
 void ExecuteAction(Application& app, int slot, bool fromUser) {
     if (!ActionAllowed(app, slot, fromUser))
@@ -24,7 +17,16 @@ void ExecuteAction(Application& app, int slot, bool fromUser) {
         return;
     }
     if (op.waitsFor)
-        qCInfo(lcActions) << "action" << ActionName(slot) << "has no operation yet:" << op.waitsFor;
+        app.log(QLatin1String("Action ") + ActionName(slot).toString() +
+                QLatin1String(" is not available (") + QLatin1String(op.waitsFor) + u')');
+}
+
+void GreyActionsWithoutOperation(Application& app) {
+    for (int code = 0; code < CommandState::kCodes; ++code) {
+        const int slot = ActionSlotForMenuCode(code);
+        if (slot >= 0)
+            app.commands.setOperational(code, ActionOperationFor(slot).run != nullptr);
+    }
 }
 
 bool FindLocalAction(Application& app, int code) {

@@ -27,4 +27,8 @@ void ShowPlayer(Application& app, int) {
         app.playlist.view().selectAndScroll(app.playlist.curItem, false);
 }
 
+void ShowPreviousSongs(Application& app, int) {
+    app.ports.window.showPreviousSongs();
+}
+
 } // namespace tarnel::operations

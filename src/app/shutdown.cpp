@@ -1,12 +1,28 @@
 #include "app/shutdown.h"
 
 #include "actions/global_key_registration.h"
+#include "base/string_table.h"
 #include "config/settings_file.h"
 #include "player/shutdown_fade.h"
 #include "playlist/formats/own_playlist_writer.h"
 #include "sound/sound_operations.h"
 
 namespace tarnel {
+
+namespace {
+
+constexpr int kSettingsNotSaved = 2142;
+constexpr int kPlaylistNotSaved = 2143;
+constexpr int kSaveFailedCaption = 2144;
+
+// The old file stays as it was; the user learns that this run's changes are not in it.
+void ShowFailedSave(Application& app, int text, const QString& path) {
+    if (!app.shell.kiosk)
+        app.ports.dialogs.messageBox(app.str(kSaveFailedCaption), Fill(app.str(text), {{u"$F", path}}),
+                                     MessageIcon::Warning, MessageButtons::Ok);
+}
+
+} // namespace
 
 void ShutDown(Application& app) {
     ShellState& shell = app.shell;
@@ -22,8 +38,8 @@ void ShutDown(Application& app) {
         app.ports.window.setMainWindowEnabled(false);
         app.setPlayerState(PlayerState::Quitting);
 
-        if (shell.settingsSaving)
-            WriteSettingsFile(app, false, shell.spectrumAtStart);
+        if (shell.settingsSaving && !WriteSettingsFile(app, false, shell.spectrumAtStart))
+            ShowFailedSave(app, kSettingsNotSaved, app.locations.settingsFile());
         // Saved above as the user left them; from here on the keys go back to the desktop.
         if (app.settings.GlobalPlayKeys && app.globalKeys != nullptr)
             app.globalKeys->registerGlobalKeys(false);
@@ -36,8 +52,9 @@ void ShutDown(Application& app) {
 
         const LaunchSwitches& sw = shell.switches;
         // Without a base path (the start-up never got that far) there is no default playlist to write.
-        if ((sw.save || !(sw.noSaveList || shell.kiosk)) && !app.locations.basePath.isEmpty())
-            SaveOwnPlaylist(app, app.locations.defaultPlaylist(), false);
+        if ((sw.save || !(sw.noSaveList || shell.kiosk)) && !app.locations.basePath.isEmpty() &&
+            !SaveOwnPlaylist(app, app.locations.defaultPlaylist(), false))
+            ShowFailedSave(app, kPlaylistNotSaved, app.locations.defaultPlaylist());
 
         FadeOutForShutDown(app);
 

@@ -1,5 +1,6 @@
 #include "base/log.h"
 
+#include "base/one_line_text.h"
 #include "base/text_file.h"
 
 #include <QFile>
@@ -74,7 +75,7 @@ bool DiagnosticLog::open(const QString& path) {
 }
 
 void DiagnosticLog::log(const QString& text) {
-    const QString line = FormatLogLine(m_clock.localNow(), text);
+    const QString line = FormatLogLine(m_clock.localNow(), EscapeLineBreaks(text));
     if (m_fileLogging && !AppendLineToTextFile(m_path, line + QLatin1String("\r\n")))
         m_fileLogging = false;
     if (m_sink)
@@ -99,7 +100,7 @@ void PlayLog::logPlay(const QString& text) {
     const QDateTime now = m_clock.localNow();
     const QString path =
         m_daily ? DailyPlayLogName(m_basePath, now.date()) : m_basePath + QLatin1String(".log");
-    if (!AppendLineToTextFile(path, FormatPlayLine(now, text) + QLatin1String("\r\n")))
+    if (!AppendLineToTextFile(path, FormatPlayLine(now, EscapeLineBreaks(text)) + QLatin1String("\r\n")))
         m_enabled = false;
 }
 

@@ -103,9 +103,13 @@ QString DecodeAnsi(QByteArrayView bytes) {
 }
 
 TextFileContent ReadTextBytes(QByteArrayView bytes, TextEncoding defaultEncoding) {
-    TextFileContent result;
     if (bytes.size() > kMaxTextFileSize)
-        return result;
+        return {};
+    return DecodeTextBytes(bytes, defaultEncoding);
+}
+
+TextFileContent DecodeTextBytes(QByteArrayView bytes, TextEncoding defaultEncoding) {
+    TextFileContent result;
     QByteArrayView body = bytes;
     TextEncoding encoding = defaultEncoding;
     // An odd size cannot be UTF-16, whatever the first two bytes say.

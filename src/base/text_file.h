@@ -29,6 +29,8 @@ struct TextFileContent {
 TextFileContent ReadTextFile(const QString& path, TextEncoding defaultEncoding = TextEncoding::Ansi);
 // The same rules applied to the bytes of a whole file.
 TextFileContent ReadTextBytes(QByteArrayView bytes, TextEncoding defaultEncoding = TextEncoding::Ansi);
+// The same without the size limit, for a reader that set its own (playlists).
+TextFileContent DecodeTextBytes(QByteArrayView bytes, TextEncoding defaultEncoding);
 
 // UTF-8 when the bytes are valid UTF-8, Windows-1252 otherwise.
 QString DecodeAnsi(QByteArrayView bytes);

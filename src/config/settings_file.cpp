@@ -1,6 +1,7 @@
 #include "config/settings_file.h"
 
 #include "app/application.h"
+#include "base/one_line_text.h"
 #include "base/text_file.h"
 
 #include <QHash>
@@ -206,10 +207,10 @@ void ApplyValue(Settings& s, const SettingDef& def, QStringView value, const Set
         return;
     case Kind::Text:
     case Kind::FileTypes:
-        s.*def.text = value.toString();
+        s.*def.text = FromOneLine(value);
         return;
     case Kind::LowerText:
-        s.*def.text = value.toString().toLower();
+        s.*def.text = FromOneLine(value).toLower();
         return;
     case Kind::WindowPos:
         if (rules.takeWindowPosition)
@@ -238,7 +239,7 @@ QString FormatValue(const Settings& s, const SettingDef& def, bool failSave, boo
     }
     case Kind::Text:
     case Kind::LowerText:
-        return s.*def.text;
+        return ToOneLine(s.*def.text);
     case Kind::WindowPos: {
         const QRect& r = s.PlayerWindowPos;
         return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());

@@ -191,6 +191,10 @@ void CheckSong(Application& app) {
         CheckStream(app);
         return;
     }
+    // Repeat single lets the sound system loop the song; with the playlist emptied under it, the song
+    // must end where it ends instead of looping forever.
+    if (app.settings.RepeatMode == 0 && app.playlist.count() == 0)
+        song_calls::UpdateLooping(app.sound.layer, slot->handle, false);
     const Settings& s = app.settings;
     Playlist& pl = app.playlist;
     const int position = song_calls::Position(app.sound.layer, slot->handle);

@@ -11,6 +11,13 @@ std::int64_t ComputePlaylistCapacity(std::uint64_t physicalMemoryBytes) {
         std::clamp<std::uint64_t>(rows, kMinPlaylistCapacity, kMaxPlaylistCapacity));
 }
 
+std::int64_t PlaylistFileSizeLimit(std::int64_t capacity) {
+    constexpr std::int64_t kBytesPerRow = 256;
+    constexpr std::int64_t kOtherTextFiles = 67108863;
+    return std::max(kOtherTextFiles,
+                    std::clamp<std::int64_t>(capacity, 0, kMaxPlaylistCapacity) * kBytesPerRow);
+}
+
 std::uint64_t PhysicalMemoryBytes() {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);

@@ -56,6 +56,11 @@ void UiShell::minimiseMainWindow() {
         m_window->showMinimized();
 }
 
+void UiShell::showPreviousSongs() {
+    if (m_window)
+        m_window->setPreviousSongsVisible(true);
+}
+
 void UiShell::setMainWindowEnabled(bool on) {
     if (m_window)
         m_window->setEnabled(on);

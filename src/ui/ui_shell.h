@@ -24,6 +24,7 @@ public:
     bool isMinimised() const override;
     void minimiseMainWindow() override;
     void setMainWindowEnabled(bool on) override;
+    void showPreviousSongs() override;
     void destroyWindows() override;
 
     // DisplayPort

@@ -46,6 +46,7 @@ void UiWiring::screenReady() {
     if (m_app == nullptr || m_shell.mainWindow() == nullptr)
         return;
     InstallLocalKeys(*m_app, *m_shell.mainWindow());
+    GreyActionsWithoutOperation(*m_app);
     RefreshShortcutTexts(*m_app, ScreenKeyDisplayNames(m_app->strings));
 }
 

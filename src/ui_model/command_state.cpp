@@ -21,6 +21,16 @@ void CommandState::enable(int code, bool on) {
     changed(code);
 }
 
+void CommandState::setOperational(int code, bool on) {
+    if (!valid(code))
+        return;
+    auto& e = m_entries[static_cast<std::size_t>(code)];
+    if (e.operational == on)
+        return;
+    e.operational = on;
+    changed(code);
+}
+
 void CommandState::check(int code, bool on) {
     if (!valid(code))
         return;

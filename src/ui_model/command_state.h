@@ -23,6 +23,8 @@ public:
         bool enabled = true;
         bool checked = false;
         bool radio = false; // a member of a radio range: drawn with a bullet when checked
+        bool operational =
+            true; // false: the action behind it does not exist yet, greyed whatever `enabled` says
         QString localKey;
         QString globalKey;
     };
@@ -30,6 +32,7 @@ public:
     void setListener(CommandStateListener* listener) { m_listener = listener; }
 
     void enable(int code, bool on);
+    void setOperational(int code, bool on);
     void check(int code, bool on);
     // Marks `chosen` within first..last with a radio bullet and clears the rest of the range.
     void radioCheck(int first, int last, int chosen);
@@ -38,7 +41,7 @@ public:
 
     // A code outside 0..999 reads as a default entry.
     const Entry& entry(int code) const;
-    bool isEnabled(int code) const { return entry(code).enabled; }
+    bool isEnabled(int code) const { return entry(code).enabled && entry(code).operational; }
     bool isChecked(int code) const { return entry(code).checked; }
     bool busy() const { return m_busy; }
 

@@ -96,6 +96,8 @@ public:
     virtual void minimiseMainWindow() = 0;
     virtual void setMainWindowEnabled(bool on) = 0;
     virtual void destroyWindows() = 0;
+    // Opens the list of previously played songs beside the playlist, with the newest selected.
+    virtual void showPreviousSongs() = 0;
 };
 
 } // namespace tarnel

@@ -1,8 +1,10 @@
+#include "actions/action_operations.h"
 #include "actions/execute_action.h"
 #include "actions/local_key_input.h"
 #include "base/modal_operation.h"
 #include "config/virtual_keys.h"
 #include "support/fakes.h"
+#include "ui_model/menu_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,39 @@ protected:
 };
 
 } // namespace
+
+// Load playlist (code 31) has no operation yet, Add files (code 10) has one; a gap run from a key is refused
+// with one log line and nothing else.
+TEST_F(ExecuteActionTest, ActionsWithoutOperationAreGreyedEverywhereAndRefusedWithOneLine) {
+    GreyActionsWithoutOperation(app);
+    int greyed = 0;
+    for (int code = 0; code < CommandState::kCodes; ++code) {
+        const int slot = ActionSlotForMenuCode(code);
+        if (slot < 0)
+            continue;
+        const bool exists = ActionOperationFor(slot).run != nullptr;
+        EXPECT_EQ(app.commands.isEnabled(code), exists) << "code " << code;
+        greyed += !exists;
+    }
+    EXPECT_GT(greyed, 0);
+    EXPECT_FALSE(app.commands.isEnabled(31));
+    EXPECT_TRUE(app.commands.isEnabled(10));
+    app.commands.enable(31, true); // whatever else enables it, it stays grey
+    EXPECT_FALSE(app.commands.isEnabled(31));
+
+    const qsizetype before = f.debugLines.size();
+    ExecuteAction(app, 6, true);
+    ASSERT_EQ(f.debugLines.size(), before + 1);
+    EXPECT_TRUE(f.debugLines.last().endsWith("Action FileLoadPL is not available (the load-playlist dialog)"))
+        << f.debugLines.last().toStdString();
+}
+
+TEST_F(ExecuteActionTest, ShowPreviousSongsOpensTheListFromItsKeyAndItsMenu) {
+    ASSERT_EQ(ActionSlotForMenuCode(421), 102);
+    EXPECT_EQ(FormatBindingForFile(app.settings.Keys[102]), "P");
+    ExecuteAction(app, 102, true);
+    EXPECT_EQ(f.window.previousSongsShown, 1);
+}
 
 TEST_F(ExecuteActionTest, OptionTogglesFlipTheSettingAndItsMenuCheck) {
     ASSERT_TRUE(app.settings.Fading);

@@ -5,7 +5,9 @@
 #include "support/fake_layer.h"
 #include "support/fakes.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -198,6 +200,25 @@ TEST_F(StartupTest, NoSaveSettingsNeverWrites) {
     ASSERT_EQ(start({"--nosavesettings"}), StartupResult::RunMessageLoop);
     ShutDown(app);
     EXPECT_FALSE(QFile::exists(tmp.path() + "/tarnel.ini"));
+}
+
+// A folder in place of each file makes both saves at the end fail, as a full disk would.
+TEST_F(StartupTest, SavesThatFailAtTheEndAreShownOnceAndLeaveWhatWasThere) {
+    ASSERT_EQ(start({}), StartupResult::RunMessageLoop);
+    const QString ini = tmp.path() + "/tarnel.ini";
+    const QString list = tmp.path() + "/tarnel.m3u8";
+    QFile::remove(ini);
+    QFile::remove(list);
+    ASSERT_TRUE(QDir().mkpath(ini + "/kept"));
+    ASSERT_TRUE(QDir().mkpath(list + "/kept"));
+    fake.dialogs.asked.clear();
+    ShutDown(app);
+    EXPECT_EQ(fake.dialogs.asked, QStringList({"Saving failed: The settings could not be saved to " + ini +
+                                                   ".\nThe previous file was kept.",
+                                               "Saving failed: The playlist could not be saved to " + list +
+                                                   ".\nThe previous file was kept."}));
+    EXPECT_TRUE(QFileInfo::exists(ini + "/kept"));
+    EXPECT_TRUE(QFileInfo::exists(list + "/kept"));
 }
 
 TEST_F(StartupTest, ShutDownRunsOnceAndEndsTheLoop) {

@@ -66,6 +66,25 @@ TEST(DiagnosticLog, WritesUtf16LinesAndRecreatesADeletedFile) {
     EXPECT_EQ(again.lines[0], "2009-3-07, 09:05:04.507 after delete");
 }
 
+// A file name with a line break must not split a log line in two.
+TEST(DiagnosticLog, LineBreaksInTextAreWrittenVisiblyOnOneLine) {
+    QTemporaryDir tmp;
+    test::FakeClock clock;
+    QStringList debug;
+    DiagnosticLog log(clock, [&](const QString& l) { debug.append(l); });
+    ASSERT_TRUE(log.open(tmp.path() + "/t.dbg"));
+    log.log("Loading /m/a\r\nb\rc.mp3");
+    PlayLog plays(clock);
+    ASSERT_TRUE(plays.open(tmp.path() + "/t", false));
+    plays.logPlay("/m/x\ny.mp3");
+
+    EXPECT_EQ(debug, QStringList{"2009-3-07, 09:05:03.007 Loading /m/a%0D%0Ab%0Dc.mp3"});
+    const TextFileContent file = ReadTextFile(tmp.path() + "/t.dbg");
+    EXPECT_EQ(file.lines, std::vector<QString>{debug.value(0)});
+    const TextFileContent played = ReadTextFile(tmp.path() + "/t.log");
+    EXPECT_EQ(played.lines, std::vector<QString>{"09:05:03 /m/x%0Ay.mp3"});
+}
+
 TEST(DiagnosticLog, AppendsInTheFilesOwnEncoding) {
     QTemporaryDir tmp;
     test::FakeClock clock;

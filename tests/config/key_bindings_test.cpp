@@ -144,6 +144,29 @@ TEST(KeyBindings, DefaultsComeFromTheCompiledInText) {
         EXPECT_EQ(b[SlotOf(name)], 0) << name;
 }
 
+// The defaults follow the desktop's habits: copy, paste, select all and cut are never a destructive action.
+TEST(KeyBindings, DefaultsLeaveTheDesktopKeysAloneAndNeverClash) {
+    const KeyBindings b = DefaultKeyBindings();
+    const std::pair<const char*, const char*> moved[] = {
+        {"FileClearPL", "Ctrl+Shift+Del"},
+        {"FileSavePLAs", "Ctrl+Shift+S"},
+        {"PLstExplorer", "Ctrl+Shift+E"},
+    };
+    for (const auto& [action, key] : moved)
+        EXPECT_EQ(FormatBindingForFile(b[SlotOf(action)]), key) << action;
+    for (const char key : {'C', 'V', 'A', 'X'})
+        for (int slot = 0; slot <= kLastLocalAction; ++slot)
+            EXPECT_NE(b[slot], kCtrlBit | key)
+                << "Ctrl+" << key << " runs " << ActionName(slot).toString().toStdString();
+    // One key, one action: within the local and within the global group every bound code is unique.
+    for (const auto& [first, last] :
+         {std::pair{0, kLastLocalAction}, std::pair{kFirstGlobalAction, kActionCount - 1}})
+        for (int a = first; a <= last; ++a)
+            for (int c = a + 1; c <= last; ++c)
+                EXPECT_TRUE(b[a] == 0 || b[a] != b[c]) << ActionName(a).toString().toStdString() << " and "
+                                                       << ActionName(c).toString().toStdString();
+}
+
 TEST(KeyBindings, DisplayTextAddsWhatTheSystemAdds) {
     KeyDisplayNames names;
     names.ctrl = "Strg";

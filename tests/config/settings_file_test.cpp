@@ -235,6 +235,25 @@ TEST_F(SettingsFileTest, WriteThenReadGivesTheSameRecord) {
     }
 }
 
+// Text values with line breaks: a path comes back whole, other text on one line; no line of the file is
+// split and no value turns into a setting of its own.
+TEST_F(SettingsFileTest, LineBreaksInTextValuesNeverStartANewLine) {
+    app.settings = DefaultSettings(EngineSettingsFacts());
+    app.settings.SoundFont = "/sf/new\nVolume=99\r.sf2";
+    app.settings.OutputDevice = "Card\r\nFading=0";
+    const int volume = app.settings.Volume;
+    ASSERT_TRUE(WriteSettingsFile(app, false, false));
+    const TextFileContent file = ReadTextFile(iniPath());
+    ASSERT_TRUE(file.ok);
+    EXPECT_EQ(file.lines.size(), SettingsFileLines(app.settings, false, false).size());
+
+    app.settings = Settings{};
+    ReadSettingsFile(app);
+    EXPECT_EQ(app.settings.SoundFont, "/sf/new\nVolume=99\r.sf2");
+    EXPECT_EQ(app.settings.OutputDevice, "Card  Fading=0");
+    EXPECT_EQ(app.settings.Volume, volume);
+}
+
 TEST_F(SettingsFileTest, EveryEncodingOfTheFileReadsAlike) {
     const QString text =
         QString::fromUtf16(u"Volume=17\r\nOutputDevice=Kopfh\u00f6rer\nnoverwarn=V\u00c4\rFading=0");

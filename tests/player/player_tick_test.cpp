@@ -3,6 +3,7 @@
 #include "player/transport.h"
 #include "playing_rig.h"
 #include "playlist/next_song.h"
+#include "playlist/playlist_reset.h"
 #include "shell/session_state.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,21 @@ TEST(PlayerTick, IntroModeAndEndAfterEndSongsOnTime) {
         EXPECT_EQ(r.p.slot(r.p.previousSlot).tear.type, TearType::CrossfadeOut) << "the old song crossfades";
         EXPECT_EQ(r.layer.sounding().size(), 2U);
     }
+}
+
+// Repeat single loops the song inside the sound system, which never ends it by itself: once the playlist
+// is cleared under it, the loop must be let go so the song's end ends playback.
+TEST(PlayerTick, RepeatSingleStopsLoopingOnceThePlaylistIsEmpty) {
+    PlayingRig r;
+    r.app.settings.RepeatMode = 0;
+    ASSERT_TRUE(r.start(1));
+    const std::int32_t song = r.current();
+    ASSERT_TRUE(r.layer.songs[song].loop);
+    r.run(2000);
+    EXPECT_TRUE(r.layer.songs[song].loop) << "the playlist still has songs";
+    ClearPlaylist(r.app);
+    r.run(1000);
+    EXPECT_FALSE(r.layer.songs[song].loop);
 }
 
 TEST(PlayerTick, UnpausingRestartsTheIntroTime) {

@@ -91,6 +91,7 @@ public:
         ++minimiseCalls;
     }
     void setMainWindowEnabled(bool on) override { enabled = on; }
+    void showPreviousSongs() override { ++previousSongsShown; }
     void destroyWindows() override {
         exists = false;
         ++destroyed;
@@ -103,6 +104,7 @@ public:
     int created = 0;
     int destroyed = 0;
     int minimiseCalls = 0;
+    int previousSongsShown = 0;
     std::vector<ShowState> shows;
 };
 

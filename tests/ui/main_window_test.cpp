@@ -204,7 +204,7 @@ TEST(MainWindow, LayoutFollowsTheFileInfoSettingTheListsAndTheDirectoryPosition)
     EXPECT_EQ(playlist->geometry().right(), client->width() - 1);
 
     // The previously played songs cover the lower two thirds above the bottom panel.
-    run.menus().dispatch(1421);
+    w.setPreviousSongsVisible(true);
     QWidget* previous = run.child("previousSongs");
     EXPECT_TRUE(previous->isVisibleTo(&w));
     EXPECT_EQ(previous->geometry(), QRect(0, avail / 3, client->width(), avail - avail / 3));

@@ -245,7 +245,7 @@ TEST(Menus, ChosenItemsRunTheirActionOrTheirOwnHandler) {
         int slot;
     };
     for (const Case c : {Case{1102, 17}, Case{2102, 17}, Case{1103, 18}, Case{1022, 4}, Case{2800, 158},
-                         Case{1060, 14}, Case{1441, 104}, Case{1301, 51}, Case{1502, 113}}) {
+                         Case{1060, 14}, Case{1441, 104}, Case{1301, 51}, Case{1502, 113}, Case{1421, 102}}) {
         rec.actions.clear();
         QList<QAction*> found = menus.actionsWithId(c.id);
         ASSERT_FALSE(found.isEmpty()) << c.id;
@@ -255,13 +255,13 @@ TEST(Menus, ChosenItemsRunTheirActionOrTheirOwnHandler) {
     }
     EXPECT_FALSE(menus.actionsWithId(1301).front()->isChecked());
 
-    for (int id : {1341, 2350, 1421, 1420, 2419})
+    for (int id : {1341, 2350, 1420, 2419})
         menus.actionsWithId(id).front()->trigger();
-    EXPECT_EQ(rec.commands, (std::vector<int>{341, 350, 421, 420, 419}));
+    EXPECT_EQ(rec.commands, (std::vector<int>{341, 350, 420, 419}));
     commands.setBusy(true);
     menus.actionsWithId(1350).front()->trigger(); // volume is left alone while busy
     commands.setBusy(false);
-    EXPECT_EQ(rec.commands.size(), 5u);
+    EXPECT_EQ(rec.commands.size(), 4u);
     menus.dispatch(1343); // a code without a command
     menus.dispatch(1999);
     EXPECT_EQ(rec.commands.size(), 5u);

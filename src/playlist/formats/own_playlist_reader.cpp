@@ -1,11 +1,13 @@
 #include "playlist/formats/own_playlist_reader.h"
 
 #include "app/application.h"
+#include "base/one_line_text.h"
 #include "base/utf8_text.h"
 #include "config/layer_settings.h"
 #include "playlist/compact_empty_nodes.h"
 #include "playlist/music_file_types.h"
 
+#include <cctype>
 #include <limits>
 #include <optional>
 #include <sys/stat.h>
@@ -52,7 +54,7 @@ void SplitRowAndPath(QStringView value, int& row, QString& path) {
     const qsizetype comma = value.indexOf(QLatin1Char(','));
     const int r = LeadingInt(comma < 0 ? value : value.left(comma));
     row = r == std::numeric_limits<int>::min() ? r : r - 1;
-    path = comma < 0 ? QString() : value.mid(comma + 1).toString();
+    path = comma < 0 ? QString() : FromOneLine(value.mid(comma + 1));
 }
 
 QString CutAtLineBreak(QStringView text) {
@@ -60,6 +62,17 @@ QString CutAtLineBreak(QStringView text) {
     while (end < text.size() && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
         ++end;
     return text.left(end).toString();
+}
+
+// Paths with a line break in them are written as file URLs.
+bool StartsWithFileUrl(std::string_view line) {
+    constexpr std::string_view kScheme = "file://";
+    if (line.size() < kScheme.size())
+        return false;
+    for (std::size_t i = 0; i < kScheme.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(line[i])) != kScheme[i])
+            return false;
+    return true;
 }
 
 enum class FileKind { Missing, File, Directory };
@@ -95,7 +108,10 @@ public:
                     readTag(name, value);
                 continue;
             }
-            readSong(line);
+            if (StartsWithFileUrl(line))
+                readSong(ToUtf8(FromOneLine(FromUtf8(line))));
+            else
+                readSong(line);
         }
         if (m_changed)
             CompactEmptyNodes(m_app, true);
@@ -177,7 +193,7 @@ private:
     void readStream(QStringView value) {
         const qsizetype comma = value.indexOf(QLatin1Char(','));
         const std::int64_t p = LeadingNumber(comma < 0 ? value : value.left(comma));
-        m_state.streamAddress = comma < 0 ? QString() : CutAtLineBreak(value.mid(comma + 1));
+        m_state.streamAddress = comma < 0 ? QString() : CutAtLineBreak(FromOneLine(value.mid(comma + 1)));
         if (m_state.streamAddress.isEmpty())
             m_state.resume = ResumeState::None;
         else
@@ -215,7 +231,7 @@ private:
             return;
         }
         const std::int64_t w = LeadingNumber(value.left(comma));
-        const QString path = value.mid(comma + 1).toString();
+        const QString path = FromOneLine(value.mid(comma + 1));
         // A folder is at most one level below the row before it; depths outside the flags are as bad.
         if (w > m_level || w < 0 || w > kMaxDepth) {
             m_app.log(QLatin1String("    DropInvalidDepthIncrement ") + value.toString());
@@ -245,7 +261,7 @@ private:
         if (static_cast<int>(list.directories.size()) >= AutoRefreshList::kMaxDirectories ||
             m_app.shell.switches.noAutoRefresh)
             return;
-        list.addDirectory(value.trimmed().toString());
+        list.addDirectory(FromOneLine(value.trimmed()));
     }
 
     // "#Radio=" caption, an optional "#RadioHomepage=" line, then the address. Returns the last line used.

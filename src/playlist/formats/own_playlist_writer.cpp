@@ -1,6 +1,7 @@
 #include "playlist/formats/own_playlist_writer.h"
 
 #include "app/application.h"
+#include "base/one_line_text.h"
 #include "base/text_file.h"
 #include "base/utf8_text.h"
 #include "playlist/formats/own_playlist_reader.h"
@@ -52,35 +53,36 @@ private:
         line(QLatin1String("#AutoRefreshTimerMonitor=") + QString::number(autoRefresh.monitorMinutes));
         QString current = QLatin1String("#CurrentSong=") + QString::number(qint64(pl.curItem) + 1);
         if (!pl.currentSongPath.isEmpty())
-            current += QLatin1Char(',') + pl.currentSongPath;
+            current += QLatin1Char(',') + ToOneLine(pl.currentSongPath);
         line(current);
 
         const PlaybackSnapshot now = m_app.playbackRestore.port().snapshot();
         if (now.kind == PlaybackSnapshot::Kind::Stream) {
             const StationString station = StationString::parse(now.station);
-            line(QLatin1String("#CurrentURL=") + Flag(!now.paused) + QLatin1Char(',') + station.address);
+            line(QLatin1String("#CurrentURL=") + Flag(!now.paused) + QLatin1Char(',') +
+                 ToOneLine(station.address));
             if (!station.caption.isEmpty())
-                line(QLatin1String("#CurrentURLCaption=") + station.caption);
+                line(QLatin1String("#CurrentURLCaption=") + ToOneLine(station.caption));
             if (!station.homepage.isEmpty())
-                line(QLatin1String("#CurrentURLHomepage=") + station.homepage);
+                line(QLatin1String("#CurrentURLHomepage=") + ToOneLine(station.homepage));
         } else if (now.kind == PlaybackSnapshot::Kind::Song && pl.count() > 0) {
             line(QLatin1String("#CurrentSongPos=") + Flag(!now.paused) + QLatin1Char(',') +
                  QString::number(now.positionMs) + QLatin1Char(',') + QString::number(now.elapsedMs));
         }
         if (pl.count() > 0 && pl.next.queued())
             line(QLatin1String("#NextSong=") + QString::number(qint64(pl.next.row) + 1) + QLatin1Char(',') +
-                 pl.next.path);
+                 ToOneLine(pl.next.path));
         line(QLatin1String("#RemoveMissingSongs=") + Flag(s.RemoveMissingSongs));
         line(QLatin1String("#RemovePlayedSongs=") + Flag(s.RemovePlayedSongs));
         line(QLatin1String("#RemoveSkippedSongs=") + Flag(s.RemoveSkippedSongs));
         line(QLatin1String("#RepeatMode=") + QString::number(s.RepeatMode));
         for (const QString& dir : autoRefresh.directories)
-            line(QLatin1String("#AutoDir=") + dir);
+            line(QLatin1String("#AutoDir=") + ToOneLine(dir));
         for (const Station& station : m_app.stations.stations()) {
-            line(QLatin1String("#Radio=") + station.caption);
+            line(QLatin1String("#Radio=") + ToOneLine(station.caption));
             if (!station.homepage.isEmpty())
-                line(QLatin1String("#RadioHomepage=") + station.homepage);
-            line(station.address);
+                line(QLatin1String("#RadioHomepage=") + ToOneLine(station.homepage));
+            line(ToOneLine(station.address));
         }
     }
 
@@ -92,22 +94,27 @@ private:
             if (flags & kAutoRefreshItem)
                 continue;
             const std::string_view path = rows.pathUtf8(i);
-            // A line break inside a file name cannot be told from the next line: such a song is left out,
-            // and a folder keeps its row without the path.
-            const bool breaks = path.find_first_of("\r\n") != std::string_view::npos;
             if (flags & kDirectoryNode) {
                 m_buffer += QLatin1String("#Dir=");
                 m_buffer += QString::number(flags & kDepthMask);
-                if (!path.empty() && !breaks) {
+                if (!path.empty()) {
                     m_buffer += QLatin1Char(',');
-                    m_buffer += FromUtf8(path);
+                    appendPath(path);
                 }
                 line({});
-            } else if (!breaks) {
-                m_buffer += FromUtf8(path);
+            } else {
+                appendPath(path);
                 line({});
             }
         }
+    }
+
+    // A line break inside a file name would start a new line: such a path goes out as a file URL.
+    void appendPath(std::string_view path) {
+        if (path.find_first_of("\r\n") == std::string_view::npos)
+            m_buffer += FromUtf8(path);
+        else
+            m_buffer += ToOneLine(FromUtf8(path));
     }
 
     Application& m_app;

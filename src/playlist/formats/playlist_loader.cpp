@@ -1,12 +1,14 @@
 #include "playlist/formats/playlist_loader.h"
 
 #include "app/application.h"
+#include "base/string_table.h"
 #include "base/text_file.h"
 #include "base/utf8_text.h"
 #include "playlist/formats/own_playlist_reader.h"
 #include "playlist/formats/own_playlist_resume.h"
 #include "playlist/formats/playlist_loader_m3u.h"
 #include "playlist/music_file_types.h"
+#include "playlist/playlist_capacity.h"
 #include "playlist/playlist_reset.h"
 #include "playlist/playlist_view_sync.h"
 #include "playlist/scan_directory.h"
@@ -23,6 +25,8 @@ namespace {
 
 constexpr int kFirstAutoRefreshCommand = 411;
 constexpr int kLastAutoRefreshCommand = 414;
+constexpr int kNotFound = 2145;
+constexpr int kNotFoundCaption = 2146;
 
 enum class Reader { None, M3u };
 
@@ -47,6 +51,13 @@ bool LoadArgument(Application& app, const QString& argument) {
         return false;
     path = NormalisePath(path);
     const QFileInfo info(path);
+    if (!info.exists()) {
+        app.log(QLatin1String("Not found: ") + path);
+        if (!app.shell.kiosk)
+            app.ports.dialogs.messageBox(app.str(kNotFoundCaption), Fill(app.str(kNotFound), {{u"$F", path}}),
+                                         MessageIcon::Warning, MessageButtons::Ok);
+        return false;
+    }
     if (info.isDir())
         return AddDirectory(app, path, true, MusicFileTypes::fromList(app.settings.UsedFileTypes)) > 0;
     return info.isFile() && LoadPlaylistFile(app, path, false, true);
@@ -68,12 +79,14 @@ bool IsAscii(QByteArrayView bytes) {
     return any < 0x80;
 }
 
-Utf8Lines ReadUtf8Lines(const QString& path, TextEncoding defaultEncoding) {
+Utf8Lines ReadUtf8Lines(const QString& path, TextEncoding defaultEncoding, std::int64_t sizeLimit) {
     Utf8Lines out;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxTextFileSize)
+    if (!f.open(QIODevice::ReadOnly) || f.size() > sizeLimit)
         return out;
     QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return out;
     const bool utf8Mark = bytes.startsWith("\xEF\xBB\xBF");
     const bool utf16Mark = bytes.startsWith("\xFF\xFE") && bytes.size() % 2 == 0;
     QByteArrayView body;
@@ -90,7 +103,7 @@ Utf8Lines ReadUtf8Lines(const QString& path, TextEncoding defaultEncoding) {
             body = out.text;
         }
     } else {
-        const TextFileContent content = ReadTextBytes(bytes, defaultEncoding);
+        const TextFileContent content = DecodeTextBytes(bytes, defaultEncoding);
         if (!content.ok)
             return out;
         for (const QString& line : content.lines)
@@ -122,7 +135,38 @@ void ReplacePlaylist(Application& app) {
 
 } // namespace
 
+namespace {
+
+constexpr int kUnreadablePlaylistKept = 2140;
+constexpr int kUnreadablePlaylistCaption = 2141;
+
+// The default playlist that could not be read is moved aside, so the save at the end cannot overwrite it.
+void KeepUnreadablePlaylist(Application& app, const QString& path) {
+    QString kept = path + QLatin1String(".bak");
+    for (int n = 1; QFileInfo::exists(kept); ++n)
+        kept = path + QLatin1Char('.') + QString::number(n) + QLatin1String(".bak");
+    if (!QFile::rename(path, kept)) {
+        // Left where it is, it must not be replaced either.
+        app.log(QLatin1String("Default playlist could not be read nor moved, it will not be saved: ") + path);
+        app.shell.switches.noSaveList = true;
+        kept = path;
+    } else {
+        app.log(QLatin1String("Default playlist could not be read, kept as ") + kept);
+    }
+    if (!app.shell.kiosk)
+        app.ports.dialogs.messageBox(app.str(kUnreadablePlaylistCaption),
+                                     Fill(app.str(kUnreadablePlaylistKept), {{u"$F", path}, {u"$B", kept}}),
+                                     MessageIcon::Warning, MessageButtons::Ok);
+}
+
+} // namespace
+
 bool LoadPlaylistFile(Application& app, const QString& pathArgument, bool append, bool restoreState) {
+    return LoadPlaylistFile(app, pathArgument, append, restoreState, nullptr);
+}
+
+bool LoadPlaylistFile(Application& app, const QString& pathArgument, bool append, bool restoreState,
+                      bool* unreadable) {
     Playlist& pl = app.playlist;
     if (pathArgument.isEmpty() || app.autoRefresh.reading || pl.autoRefresh().readingRunning() ||
         (append && pl.count() >= pl.capacity() - 1))
@@ -146,9 +190,13 @@ bool LoadPlaylistFile(Application& app, const QString& pathArgument, bool append
     const QString extension = QFileInfo(path).suffix().toLower();
     TextEncoding encoding = TextEncoding::Ansi;
     const Reader reader = ReaderFor(extension, encoding);
-    const Utf8Lines file = reader == Reader::None ? Utf8Lines{} : ReadUtf8Lines(path, encoding);
+    const Utf8Lines file = reader == Reader::None
+                               ? Utf8Lines{}
+                               : ReadUtf8Lines(path, encoding, PlaylistFileSizeLimit(pl.capacity()));
     if (!file.ok) {
         app.log(QLatin1String("Error loading playlist (") + path + QLatin1Char(')'));
+        if (unreadable != nullptr)
+            *unreadable = reader != Reader::None && QFileInfo::exists(path);
     } else {
         app.log(QLatin1String("Loading playlist (") + path + QLatin1Char(')'));
         if (!file.lines.empty()) {
@@ -213,7 +261,10 @@ bool LoadStartupPlaylist(Application& app) {
         if (fromFile != first && LoadArgument(app, fromFile))
             return false;
     }
-    LoadPlaylistFile(app, app.locations.defaultPlaylist(), false, true);
+    bool unreadable = false;
+    LoadPlaylistFile(app, app.locations.defaultPlaylist(), false, true, &unreadable);
+    if (unreadable)
+        KeepUnreadablePlaylist(app, app.locations.defaultPlaylist());
     app.playlist.file.needsSaveAs = true;
     return true;
 }

@@ -13,10 +13,15 @@ class Application;
 // False when nothing was read: an empty path, another reading running, a full playlist when appending,
 // an unknown extension or an unreadable file.
 bool LoadPlaylistFile(Application& app, const QString& path, bool append, bool restoreState);
+// The same; `unreadable` is set when the file exists but could not be read (too large, unreadable).
+bool LoadPlaylistFile(Application& app, const QString& path, bool append, bool restoreState,
+                      bool* unreadable);
 
 // Start-up (unless --noloadlist): the first argument that is no switch, a playlist file or a folder; if that
 // reads nothing, the same with the command file's lines added; if still nothing, the default playlist, which
-// must then be saved under a new name. Returns true when the default playlist was loaded.
+// must then be saved under a new name. A default playlist that exists but cannot be read is renamed to
+// "<name>.bak" (logged and shown), so the save at the end cannot overwrite it. Returns true when the default
+// playlist was loaded.
 bool LoadStartupPlaylist(Application& app);
 
 } // namespace tarnel

@@ -187,8 +187,6 @@ void MainWindow::menuCommand(int code) {
     } else if (code == 420) {
         if (m_view == 0 && m_dirPosition == 0)
             showDropDownList();
-    } else if (code == 421) {
-        setPreviousSongsVisible(true);
     } else if (code >= 970 && code <= 995) {
         if (m_hooks.refreshDrive)
             m_hooks.refreshDrive(code - 969);

@@ -200,7 +200,7 @@ void MenuSet::apply(QAction* a) const {
     if (code < 0)
         return;
     const CommandState::Entry& e = m_commands.entry(code);
-    a->setEnabled(e.enabled);
+    a->setEnabled(e.enabled && e.operational);
     if (a->menu() != nullptr)
         return; // a submenu: only greyed as a whole
     // An unchecked item shows no box, as menus traditionally do.
@@ -243,7 +243,7 @@ void MenuSet::dispatch(int id) {
             return;
         }
         const bool volume = code == 341 || code == 342 || (code >= 345 && code <= 355);
-        const bool own = volume || code == 419 || code == 420 || code == 421 || (code >= 970 && code <= 995);
+        const bool own = volume || code == 419 || code == 420 || (code >= 970 && code <= 995);
         if (!own || (volume && m_commands.busy()))
             return;
         if (m_handlers.command)

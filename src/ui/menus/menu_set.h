@@ -38,7 +38,7 @@ public:
         // Runs an action slot; from the menus always with from-user set.
         std::function<bool(int slot, bool fromUser)> executeAction;
         // Codes the menus handle themselves: volume 341..355, abort reading 419, directory list 420,
-        // previously played songs 421, drive refresh 970..995.
+        // drive refresh 970..995.
         std::function<void(int code)> command;
         // An entry of a run-time list; for MIDI instruments the position in the whole instrument list.
         std::function<void(MenuList list, int position)> listEntry;

@@ -1,6 +1,7 @@
 #include "own_playlist_test_rig.h"
 #include "playlist/formats/own_playlist_resume.h"
 #include "playlist/formats/playlist_loader.h"
+#include "playlist/playlist_capacity.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,59 @@ TEST_F(StartupPlaylistTest, TheArgumentIsLoadedElseTheCommandFileElseTheDefaultP
     EXPECT_TRUE(LoadStartupPlaylist(app));
     EXPECT_EQ(rig.layout(), QStringList({"D0 /default", "1 d.mp3"}));
     EXPECT_TRUE(app.playlist.file.needsSaveAs); // a plain Save asks for a name
+}
+
+TEST_F(StartupPlaylistTest, AMissingArgumentIsLoggedAndShown) {
+    start({"--multiinst", rig.path("gone")});
+    EXPECT_TRUE(LoadStartupPlaylist(app));
+    EXPECT_TRUE(rig.logLines().contains("Not found: " + rig.path("gone")));
+    EXPECT_EQ(rig.shell.dialogs.asked, QStringList{"Not found: " + rig.path("gone") + " not found."});
+    EXPECT_EQ(rig.layout(), QStringList({"D0 /default", "1 d.mp3"}));
+}
+
+// A default playlist that cannot be read must survive the save at the end: it is moved aside.
+TEST_F(StartupPlaylistTest, AnUnreadableDefaultPlaylistIsKeptAsBackupAndShown) {
+    const QString def = rig.path("tarnel.m3u8");
+    {
+        QFile f(def);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(PlaylistFileSizeLimit(app.playlist.capacity()) + 1)); // sparse: nothing to read
+    }
+    rig.write("tarnel.m3u8.bak", {"an older backup"});
+    start({});
+    EXPECT_TRUE(LoadStartupPlaylist(app));
+    EXPECT_EQ(app.playlist.count(), 0);
+    const QString kept = def + ".1.bak";
+    EXPECT_FALSE(QFileInfo::exists(def));
+    EXPECT_EQ(QFileInfo(kept).size(), PlaylistFileSizeLimit(app.playlist.capacity()) + 1);
+    EXPECT_EQ(OwnPlaylistRig::bytes(def + ".bak"), "\xEF\xBB\xBF"
+                                                   "an older backup\r\n");
+    EXPECT_TRUE(rig.logLines().contains("Default playlist could not be read, kept as " + kept));
+    ASSERT_EQ(rig.shell.dialogs.asked.size(), 1);
+    EXPECT_TRUE(rig.shell.dialogs.asked[0].startsWith("Playlist not loaded: The playlist " + def));
+}
+
+// Large playlists are written, so they must be read: a file beyond the 64 MiB of other text files.
+TEST(PlaylistLoad, AFileLargerThanOtherTextFilesIsReadUpToThePlaylistsCapacity) {
+    OwnPlaylistRig rig(300000);
+    const QString folder = "/m/" + QString(4000, u'a');
+    QFile f(rig.path("big.m3u8"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF#Tarnel100m3u\r\n#Dir=0," + folder.toUtf8() + "\r\n");
+    const QByteArray row = folder.toUtf8() + "/song.mp3\r\n";
+    const int rows = static_cast<int>(kMaxTextFileSize / row.size()) + 100;
+    for (int i = 0; i < rows; ++i)
+        f.write(row);
+    f.close();
+    ASSERT_GT(f.size(), kMaxTextFileSize);
+    ASSERT_TRUE(LoadPlaylistFile(rig.app, f.fileName(), false, false))
+        << rig.logLines().join('\n').toStdString();
+    EXPECT_EQ(rig.app.playlist.count(), rows + 1);
+
+    OwnPlaylistRig small(30000); // its limit stays at the 64 MiB
+    EXPECT_FALSE(LoadPlaylistFile(small.app, f.fileName(), false, false));
+    EXPECT_EQ(PlaylistFileSizeLimit(30000), kMaxTextFileSize);
+    EXPECT_EQ(PlaylistFileSizeLimit(300000), std::int64_t{300000} * 256);
 }
 
 TEST_F(StartupPlaylistTest, AFolderArgumentIsReadAndNoLoadListLoadsNothing) {

@@ -60,7 +60,9 @@ struct OwnPlaylistRig : PlaylistRig {
     RecordingPlayback playback;
     QTemporaryDir dir;
 
-    OwnPlaylistRig() { app.playbackRestore.connect(&playback); }
+    explicit OwnPlaylistRig(std::int64_t capacity = 100000) : PlaylistRig(capacity) {
+        app.playbackRestore.connect(&playback);
+    }
 
     QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
 

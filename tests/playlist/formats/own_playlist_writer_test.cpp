@@ -115,13 +115,42 @@ TEST(OwnPlaylistWriter, SaveLoadSaveGivesTheSameBytesAndAutoRefreshRowsStayOut) 
     EXPECT_EQ(OwnPlaylistRig::bytes(second).toStdString(), OwnPlaylistRig::bytes(first).toStdString());
 }
 
-TEST(OwnPlaylistWriter, SongsWithLineBreaksInTheirNamesAreLeftOut) {
+// Real files whose names hold CR and LF, one of them shaped to inject a folder tag.
+TEST(OwnPlaylistWriter, LineBreaksInNamesSurviveARestartAndInjectNoTag) {
     OwnPlaylistRig rig;
-    rig.rows({"D0 /m", "1 /m/a.mp3"});
-    rig.app.playlist.rows.append(QStringView(u"/m/#Radio=x\n.mp3"), 1);
+    const QString folder = rig.touch("line\none/x\n#Dir=0,evil.mp3").section(QLatin1Char('/'), 0, -2);
+    const QString evil = folder + "/x\n#Dir=0,evil.mp3";
+    const QString crlf = rig.touch("line\none/two\r\nthree 100%.mp3");
+    const QString plain = rig.touch("plain/plain #1.mp3"); // no break anywhere in its path
+    Application& app = rig.app;
+    for (const QString& p : {folder, evil, crlf, plain}) {
+        const bool node = p == folder;
+        app.playlist.rows.append(QStringView(p), static_cast<std::uint16_t>(node ? kDirectoryNode : 1));
+    }
+    app.playlist.curItem = 1;
+    app.playlist.currentSongPath = evil;
+    SetNextSong(app, 2);
+    app.settings.CheckSongsOnPlaylistLoad = true;
     const QString file = rig.path("b.m3u8");
-    ASSERT_TRUE(SaveOwnPlaylist(rig.app, file, false));
-    EXPECT_TRUE(OwnPlaylistRig::bytes(file).endsWith("#Dir=0,/m\r\n/m/a.mp3\r\n"));
+    ASSERT_TRUE(SaveOwnPlaylist(app, file, false));
+
+    const QByteArray bytes = OwnPlaylistRig::bytes(file);
+    const QList<QByteArray> lines = bytes.mid(3).split('\n');
+    for (const QByteArray& line : lines) // every line ends in CR LF and holds no other break
+        EXPECT_TRUE(line.isEmpty() || (line.endsWith('\r') && line.count('\r') == 1)) << line.toStdString();
+    EXPECT_FALSE(bytes.contains("\n#Dir=0,evil")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("\r\n" + QFile::encodeName(plain) + "\r\n")) << "plain paths stay plain";
+
+    OwnPlaylistRig again;
+    again.app.settings = app.settings;
+    again.app.settings.AutoPlay = false;
+    ASSERT_TRUE(LoadPlaylistFile(again.app, file, false, true));
+    const Playlist& pl = again.app.playlist;
+    ASSERT_EQ(pl.count(), 4) << again.logLines().join(u'\n').toStdString();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pl.rows.path(i), app.playlist.rows.path(i)) << i;
+    EXPECT_EQ(pl.curItem, 1);
+    EXPECT_EQ(pl.next.path, crlf);
 }
 
 TEST(OwnPlaylistWriter, AFailedSaveKeepsTheOldFileAndSaysSo) {
