@@ -2,6 +2,7 @@
 
 #include "playlist/playlist_rows.h"
 
+#include <QStringList>
 #include <algorithm>
 
 namespace tarnel {

@@ -1,6 +1,10 @@
 #include "shell/file_trash.h"
 
+// Qt's `signals` keyword is a field name in GIO's headers.
+#pragma push_macro("signals")
+#undef signals
 #include <gio/gio.h>
+#pragma pop_macro("signals")
 #include <memory>
 
 namespace tarnel {

@@ -5,6 +5,7 @@
 #include "ui/lists/owner_list_box.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
