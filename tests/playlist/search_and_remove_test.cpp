@@ -31,15 +31,15 @@ TEST(QuickFind, TermGrammarTable) {
     };
     const Case cases[] = {
         {"love; +live", 0, {"live love.mp3"}},
-        {"+a; -b", 0, {"a.mp3", "a live.mp3"}},
+        {"+a; -b", 0, {"a live.mp3", "a.mp3"}}, // " " sorts before "."
         {"-b", 2323, {}},
         {"x; y", 0, {"x.mp3", "y.mp3"}},
         {"LIVE", 0, {"a live.mp3", "live love.mp3", "live.mp3"}},
         {"   ", 2324, {}},
         {"zzz", 2321, {}},
         {"+ ; - ;+   love", 0, {"live love.mp3", "love.mp3"}},
-        {"1;2;3;4;5;6;7;8;9;10;11;12;13;14;x", 0, {"x.mp3"}},
-        {"1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;x", 2323, {}},
+        {"q1;q2;q3;q4;q5;q6;q7;q8;q9;q10;q11;q12;q13;q14;x", 0, {"x.mp3"}},
+        {"q1;q2;q3;q4;q5;q6;q7;q8;q9;q10;q11;q12;q13;q14;q15;x", 2323, {}},
     };
     PlaylistRig rig;
     rig.rows({"D0 /m", "1 /m/live love.mp3", "1 /m/love.mp3", "1 /m/live.mp3", "1 /m/a.mp3", "1 /m/a b.mp3",
@@ -197,7 +197,7 @@ TEST_F(OnDisk, MissingSongWithVanishedParentsTakesTheWholeBlock) {
     EXPECT_EQ(rig.pl.curItem, 0) << "the player goes on with the row after the block";
     EXPECT_TRUE(rig.view.inSync(3));
     EXPECT_TRUE(rig.shell.debugLines.join(u'\n').contains(QStringLiteral("ExtRemoving -")));
-    EXPECT_TRUE(rig.shell.debugLines.join(u'\n').contains(QStringLiteral("ExtRemoving \\")));
+    EXPECT_TRUE(rig.shell.debugLines.join(u'\n').contains(QStringLiteral("ExtRemoving 0")));
 }
 
 TEST_F(OnDisk, RemoveAllMissingKeepsExistingAndDropsPathlessFolderRows) {
