@@ -14,6 +14,11 @@ void LoadDefaultPlaylist(Application& app, int slot);
 void ReloadPlaylist(Application& app, int slot);
 void SavePlaylist(Application& app, int slot);
 void ClearPlaylistCommand(Application& app, int slot);
+void RemoveMissingSongs(Application& app, int slot);
+void DeleteCurrentFile(Application& app, int slot);
+void DeleteSelectedFiles(Application& app, int slot);
+void ShowCurrentInFileManager(Application& app, int slot);
+void ShowSelectedInFileManager(Application& app, int slot);
 void Quit(Application& app, int slot);
 
 // Transport, volume and play modes (transport_operations.cpp)
@@ -46,6 +51,13 @@ void Crop(Application& app, int slot);
 void InvertSelection(Application& app, int slot);
 void PlaySelectedItem(Application& app, int slot);
 void AbortReading(Application& app, int slot);
+void SelectCurrentOrNext(Application& app, int slot);
+void OpenFindDialog(Application& app, int slot);
+void FindNext(Application& app, int slot);
+void ShowQuickFind(Application& app, int slot);
+void RemoveSelectedRows(Application& app, int slot);
+void RemoveCurrentSongRow(Application& app, int slot);
+void RemoveRowsOfOrigin(Application& app, int slot);
 
 // Options (options_operations.cpp)
 void ToggleFading(Application& app, int slot);

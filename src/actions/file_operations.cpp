@@ -4,6 +4,9 @@
 #include "playlist/formats/own_playlist_writer.h"
 #include "playlist/formats/playlist_loader.h"
 #include "playlist/playlist_reset.h"
+#include "playlist/remove_items.h"
+#include "shell/delete_files.h"
+#include "shell/file_manager.h"
 
 #include <QFileInfo>
 
@@ -36,6 +39,29 @@ void SavePlaylist(Application& app, int) {
 
 void ClearPlaylistCommand(Application& app, int) {
     ClearPlaylist(app);
+}
+
+void RemoveMissingSongs(Application& app, int) {
+    RemoveAllMissing(app);
+}
+
+void DeleteCurrentFile(Application& app, int) {
+    DeleteFiles(app, true);
+}
+
+void DeleteSelectedFiles(Application& app, int) {
+    DeleteFiles(app, false);
+}
+
+void ShowCurrentInFileManager(Application& app, int) {
+    ShowInFileManager(app.playlist.currentSongPath);
+}
+
+void ShowSelectedInFileManager(Application& app, int) {
+    Playlist& pl = app.playlist;
+    const int caret = pl.view().caretIndex();
+    if (caret >= 0 && caret < pl.count())
+        ShowInFileManager(pl.rows.path(caret));
 }
 
 void Quit(Application& app, int) {

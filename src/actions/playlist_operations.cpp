@@ -3,7 +3,12 @@
 #include "config/action_table.h"
 #include "player/play_item.h"
 #include "playlist/add_commands.h"
+#include "playlist/near_full_state.h"
+#include "playlist/playlist_search.h"
+#include "playlist/playlist_view_sync.h"
 #include "playlist/random_pick.h"
+#include "playlist/remove_items.h"
+#include "playlist/song_lookup.h"
 
 #include <algorithm>
 
@@ -20,13 +25,7 @@ void SelectRandomSong(Application& app, int) {
 }
 
 void MoveSelection(Application& app, int slot) {
-    PlaylistViewPort& view = app.playlist.view();
-    const int rows = view.rowCount();
-    if (rows == 0)
-        return;
-    const int caret = view.caretIndex();
-    const int row = slot == 147 ? std::max(caret - 1, 0) : std::min(caret + 1, rows - 1);
-    view.selectAndScroll(row, false);
+    SelectNeighbourSong(app, slot == 147 ? -1 : +1);
 }
 
 void AddFiles(Application& app, int) {
@@ -59,6 +58,57 @@ void PlaySelectedItem(Application& app, int slot) {
 
 void AbortReading(Application& app, int) {
     app.playlist.abortReading = true;
+}
+
+void SelectCurrentOrNext(Application& app, int) {
+    SelectCurrentOrNextSong(app);
+}
+
+void OpenFindDialog(Application& app, int) {
+    if (app.playlist.count() > 0)
+        app.playlist.searchView().openFindDialog();
+}
+
+// Find next opens the dialog only when there is nothing (more) to find.
+void FindNext(Application& app, int slot) {
+    if (!FindNextMatch(app))
+        OpenFindDialog(app, slot);
+}
+
+void ShowQuickFind(Application& app, int) {
+    app.playlist.searchView().showPanel();
+}
+
+// Remove (songs) is slot 44; Remove takes folder rows with their subtrees.
+void RemoveSelectedRows(Application& app, int slot) {
+    RemoveSelected(app, slot == 44);
+}
+
+void RemoveCurrentSongRow(Application& app, int) {
+    if (!app.shell.kiosk)
+        RemoveCurrentOnCommand(app);
+}
+
+// Remove autorefresh songs (slot 90) / non-refresh songs (91): the rows are built anew afterwards.
+void RemoveRowsOfOrigin(Application& app, int slot) {
+    Playlist& pl = app.playlist;
+    if (!pl.autoRefresh().hasDirectories() || app.shell.busy || ReadingRunning(app))
+        return;
+    {
+        app.setAutoDoing(true);
+        ReadingStatus status(app);
+        RemoveRowsByOrigin(app, slot == 90, true);
+        ResetNearFullState(app);
+        pl.view().cleared();
+        BuildRows(app, 0);
+        app.setAutoDoing(false);
+    }
+    RunSearch(app);
+    const int current = FindSongByPath(pl, pl.currentSongPath);
+    if (current != 0) {
+        pl.curItem = current;
+        pl.view().selectAndScroll(current, true);
+    }
 }
 
 } // namespace tarnel::operations

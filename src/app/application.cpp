@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "player/player_connections.h"
+#include "playlist/remove_items.h"
 #include "ui_model/caption_texts.h"
 
 namespace tarnel {
@@ -13,7 +14,10 @@ constexpr int kAbortReadingCommand = 419;
 
 Application::Application(const Clock& clk, MessagePump& messagePump, Ports screen, DebugSink debugSink)
     : clock(clk), pump(messagePump), ports(screen), diagnostics(clk, std::move(debugSink)), playLog(clk),
-      m_playerConnections(std::make_unique<PlayerConnections>(*this)) {}
+      m_playerConnections(std::make_unique<PlayerConnections>(*this)) {
+    // A song that cannot be loaded may be a file that is gone: its row leaves the playlist.
+    player.missingSongCheck = [this](int row) { CheckMissingFile(*this, row); };
+}
 
 Application::~Application() = default;
 

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "player/player_tick.h"
 #include "player/sound_font_refresh.h"
+#include "playlist/playlist_search.h"
 #include "refresh/delayed_auto_refresh.h"
 #include "shell/session_pause.h"
 
@@ -56,7 +57,8 @@ void Tick(Application& app) {
         return;
     ReentryGuard guard(app.tick.running);
 
-    // The timers view caption, the title notice and a pending quick find attach here.
+    // The timers view caption and the title notice attach here.
+    CheckPendingSearch(app);
     CheckFolderChanges(app);
     // The timer events and the tray's refresh attach here.
 

@@ -43,10 +43,6 @@ FileFilter FilterOf(const QString& text, const QStringList& extensions) {
     return f;
 }
 
-bool ReadingRunning(Application& app) {
-    return app.autoRefresh.reading || app.playlist.autoRefresh().readingRunning();
-}
-
 // The selected songs' paths into the add buffer, in row order. Folder rows are left out: the songs get
 // their folder rows anew.
 int CollectSelectedSongs(Application& app) {
@@ -68,6 +64,10 @@ bool CopyOrCropAllowed(Application& app) {
 }
 
 } // namespace
+
+bool ReadingRunning(Application& app) {
+    return app.autoRefresh.reading || app.playlist.autoRefresh().readingRunning();
+}
 
 MusicFileTypes SupportedFileTypes() {
     return MusicFileTypes(EngineFileTypes());

@@ -11,6 +11,9 @@ class MusicFileTypes;
 MusicFileTypes SupportedFileTypes();
 MusicFileTypes EnabledFileTypes(const Application& app);
 
+// An automatic reading runs (a playlist load, a folder scan, a refresh): the rows must not change under it.
+bool ReadingRunning(Application& app);
+
 // Whether songs may be added now: not while busy (for commands), nor during an automatic reading, nor when
 // the playlist is (almost) full.
 bool AddingRefused(Application& app, bool command);

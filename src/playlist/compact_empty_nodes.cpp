@@ -58,27 +58,10 @@ void CompactEmptyNodes(Application& app, bool silent) {
     }
 
     if (silent) {
-        const auto shifted = [&](int row) {
-            return row -
-                   static_cast<int>(std::lower_bound(removed.begin(), removed.end(), row) - removed.begin());
-        };
-        pl.curItem = shifted(pl.curItem);
-        if (pl.next.queued())
-            pl.next.row = shifted(pl.next.row);
-        pl.rows.removeRows(removed);
-        pl.searchResults.rowsRemoved(removed);
-        if (pl.curItem >= pl.count())
-            pl.curItem = 0;
+        RemoveRowsSilently(app, removed);
         return;
     }
-
-    // The caret stays on its row, or on the row after it when its own row goes.
-    const int caret = pl.view().caretIndex();
-    RemoveRows(app, removed);
-    if (caret >= 0 && pl.count() > 0) {
-        const auto below = std::lower_bound(removed.begin(), removed.end(), caret) - removed.begin();
-        pl.view().setCaretIndex(std::min(caret - static_cast<int>(below), pl.count() - 1));
-    }
+    RemoveRowsMovingCaret(app, removed);
     pl.view().directoryStructureChanged();
     SyncCheck(app);
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <random>
 #include <span>
 #include <vector>
@@ -41,13 +42,25 @@ struct PreviousSong {
 // The quick-find result rows; kept valid while rows are removed.
 struct SearchResults {
     static constexpr int kMaxResults = 2048;
+    // A changed text or playlist is searched again once it has rested this long.
+    static constexpr int kStaleDelayMs = 1100;
     std::vector<int> rows;
     bool stale = false;
+    std::optional<std::int64_t> staleSinceMs; // unset: the delay has not started yet
+    QString text;    // the quick-find text, lower case; kept while the panel is closed
+    int message = 0; // the string shown as the only row instead of results; 0: the results
 
     // Row `removed` left the playlist: drop it from the results and close up the ones after it.
     void rowRemoved(int removed);
     // The rows (ascending) left the playlist in one pass.
     void rowsRemoved(std::span<const int> removed);
+};
+
+// The find dialog's search.
+struct FindState {
+    QString text; // at most 255 characters
+    bool down = true;
+    bool matchCase = false; // remembered for the dialog; the search ignores case
 };
 
 // Where the playlist came from and where it goes when saved.
@@ -96,6 +109,7 @@ public:
     ShuffleState shuffle;
     std::deque<PreviousSong> previousSongs;
     SearchResults searchResults;
+    FindState find;
     PlaylistFileState file;
     DeleteLock deleteLock;
     bool nearFull = false;
@@ -110,11 +124,13 @@ public:
     NextSongDisplayPort& nextSongDisplay() { return m_nextDisplay ? *m_nextDisplay : m_noNextDisplay; }
     SongStartPort& songStart() { return m_songStart ? *m_songStart : m_noSongStart; }
     AutoRefreshPort& autoRefresh() { return m_autoRefresh ? *m_autoRefresh : m_noAutoRefresh; }
+    SearchViewPort& searchView() { return m_searchView ? *m_searchView : m_noSearchView; }
     void connect(PlaylistViewPort* v) { m_view = v; }
     void connect(PreviousSongsViewPort* v) { m_previousView = v; }
     void connect(NextSongDisplayPort* d) { m_nextDisplay = d; }
     void connect(SongStartPort* s) { m_songStart = s; }
     void connect(AutoRefreshPort* a) { m_autoRefresh = a; }
+    void connect(SearchViewPort* s) { m_searchView = s; }
 
 private:
     class NoView final : public PlaylistViewPort {
@@ -165,17 +181,27 @@ private:
         bool readingRunning() const override { return false; }
     };
 
+    class NoSearchView final : public SearchViewPort {
+    public:
+        bool panelOpen() const override { return false; }
+        void showPanel() override {}
+        void resultsChanged() override {}
+        bool openFindDialog() override { return false; }
+    };
+
     int m_nearFullThreshold = 0;
     PlaylistViewPort* m_view = nullptr;
     PreviousSongsViewPort* m_previousView = nullptr;
     NextSongDisplayPort* m_nextDisplay = nullptr;
     SongStartPort* m_songStart = nullptr;
     AutoRefreshPort* m_autoRefresh = nullptr;
+    SearchViewPort* m_searchView = nullptr;
     NoView m_noView;
     NoPreviousSongsView m_noPrevious;
     NoNextSongDisplay m_noNextDisplay;
     NoSongStart m_noSongStart;
     NoAutoRefresh m_noAutoRefresh;
+    NoSearchView m_noSearchView;
 };
 
 } // namespace tarnel

@@ -91,4 +91,17 @@ public:
     virtual bool readingRunning() const = 0;
 };
 
+// The quick-find panel, the find dialog and the file manager, as the playlist's search commands see them.
+class SearchViewPort {
+public:
+    virtual ~SearchViewPort() = default;
+    virtual bool panelOpen() const = 0;
+    // Shows the quick-find panel in place of the view shown before, the focus in its edit box.
+    virtual void showPanel() = 0;
+    // The results, the message row or the stale state changed: the result list draws them again.
+    virtual void resultsChanged() = 0;
+    // Opens the find dialog; false when one is open already.
+    virtual bool openFindDialog() = 0;
+};
+
 } // namespace tarnel

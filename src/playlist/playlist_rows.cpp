@@ -19,13 +19,17 @@ constexpr std::size_t kGarbageFloor = 1 << 20;
 
 } // namespace
 
-QString DerivedTitle(std::string_view path, std::uint16_t flags) {
+std::string_view DerivedTitleUtf8(std::string_view path, std::uint16_t flags) {
     if ((flags & kDirectoryNode) == 0)
-        return FromUtf8(AfterLastSlash(path));
+        return AfterLastSlash(path);
     if ((flags & kDepthMask) == 0)
-        return FromUtf8(path);
+        return path;
     const std::string_view last = AfterLastSlash(path);
-    return FromUtf8(last.empty() ? path : last);
+    return last.empty() ? path : last;
+}
+
+QString DerivedTitle(std::string_view path, std::uint16_t flags) {
+    return FromUtf8(DerivedTitleUtf8(path, flags));
 }
 
 void PlaylistRows::setCapacity(std::int64_t capacity) {
@@ -80,6 +84,13 @@ QString PlaylistRows::title(int row) const {
     if (r.titleLength != 0)
         return FromUtf8(textOf(r, r.pathLength, r.titleLength));
     return DerivedTitle(textOf(r, 0, r.pathLength), r.flags);
+}
+
+std::string_view PlaylistRows::titleUtf8(int row) const {
+    const Row& r = m_rows[static_cast<std::size_t>(row)];
+    if (r.titleLength != 0)
+        return textOf(r, r.pathLength, r.titleLength);
+    return DerivedTitleUtf8(textOf(r, 0, r.pathLength), r.flags);
 }
 
 void PlaylistRows::setFlags(int row, std::uint16_t flags) {

@@ -43,6 +43,8 @@ public:
     std::string_view pathUtf8(int row) const;
     QString path(int row) const;
     QString title(int row) const;
+    // The title's UTF-8 bytes, a view into the text arena (valid until the rows change).
+    std::string_view titleUtf8(int row) const;
     std::uint16_t flags(int row) const { return m_rows[static_cast<std::size_t>(row)].flags; }
     int depth(int row) const { return flags(row) & kDepthMask; }
     bool isNode(int row) const { return (flags(row) & kDirectoryNode) != 0; }
@@ -111,5 +113,6 @@ template <typename Keep, typename Moved> void PlaylistRows::compact(Keep&& keep,
 
 // The title a row shows, from its path and flags.
 QString DerivedTitle(std::string_view utf8Path, std::uint16_t flags);
+std::string_view DerivedTitleUtf8(std::string_view utf8Path, std::uint16_t flags);
 
 } // namespace tarnel

@@ -31,7 +31,7 @@ bool Contains(std::span<const int> removed, int row) {
 
 } // namespace
 
-void RemoveRows(Application& app, std::span<const int> rows) {
+void RemoveRowsSilently(Application& app, std::span<const int> rows) {
     Playlist& pl = app.playlist;
     if (rows.empty())
         return;
@@ -44,10 +44,27 @@ void RemoveRows(Application& app, std::span<const int> rows) {
     }
     pl.rows.removeRows(rows);
     pl.searchResults.rowsRemoved(rows);
-    pl.view().rowsRemoved(rows);
-    pl.view().renumberFrom(rows.front());
     if (pl.curItem >= pl.count())
         pl.curItem = 0;
+}
+
+void RemoveRows(Application& app, std::span<const int> rows) {
+    Playlist& pl = app.playlist;
+    if (rows.empty())
+        return;
+    RemoveRowsSilently(app, rows);
+    pl.view().rowsRemoved(rows);
+    pl.view().renumberFrom(rows.front());
+    if (pl.searchView().panelOpen())
+        pl.searchView().resultsChanged();
+}
+
+void RemoveRowsMovingCaret(Application& app, std::span<const int> rows) {
+    Playlist& pl = app.playlist;
+    const int caret = pl.view().caretIndex();
+    RemoveRows(app, rows);
+    if (caret >= 0 && pl.count() > 0)
+        pl.view().setCaretIndex(std::min(Shifted(caret, rows), pl.count() - 1));
 }
 
 bool SyncCheck(Application& app) {

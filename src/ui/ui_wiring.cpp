@@ -30,6 +30,9 @@ MainWindowHooks UiWiring::hooks() {
         if (m_app != nullptr)
             SetVolume(*m_app, volume, true);
     };
+    h.createView = [this](int view, QWidget* parent) -> QWidget* {
+        return view == 1 && m_search ? m_search->createPanel(parent) : nullptr;
+    };
     return h;
 }
 
@@ -39,6 +42,7 @@ void UiWiring::attach(Application& app) {
     m_soundDialogs = std::make_unique<QtSoundDialogs>(m_clock, app.strings,
                                                       [this]() -> QWidget* { return m_shell.mainWindow(); });
     app.sound.dialogs = m_soundDialogs.get();
+    m_search = std::make_unique<SearchScreen>(app, [this] { return m_shell.mainWindow(); });
     app.commands.setListener(nullptr);
 }
 

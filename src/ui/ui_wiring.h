@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "ui/dialogs/sound_dialogs.h"
 #include "ui/ui_shell.h"
+#include "ui/views/search_screen.h"
 
 namespace tarnel {
 
@@ -32,6 +33,7 @@ private:
     Application* m_app = nullptr;
     UiShell m_shell;
     std::unique_ptr<QtSoundDialogs> m_soundDialogs;
+    std::unique_ptr<SearchScreen> m_search;
 };
 
 } // namespace tarnel

@@ -184,6 +184,17 @@ public:
     int performed = 0;
 };
 
+class RecordingSearchView final : public SearchViewPort {
+public:
+    bool panelOpen() const override { return open; }
+    void showPanel() override { open = true; }
+    void resultsChanged() override { ++changes; }
+    bool openFindDialog() override { return ++dialogs == 1; }
+    bool open = true;
+    int changes = 0;
+    int dialogs = 0;
+};
+
 // An application with every playlist port faked and connected.
 struct PlaylistRig {
     FakeShell shell;

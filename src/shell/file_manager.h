@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace tarnel {
+
+// Show in file manager: the desktop's file manager opens the file's folder with the file selected
+// (org.freedesktop.FileManager1); without one, the folder opens with the desktop's default handler.
+void ShowInFileManager(const QString& path);
+
+} // namespace tarnel
