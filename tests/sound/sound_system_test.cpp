@@ -57,7 +57,7 @@ TEST_F(SoundSystemTest, EvaluationLogsTheStatusLineOnlyForAStatus) {
          "Fake sound system\nRestrictions: ???"},
         {11,
          {},
-         {"  Respond (11);Fake layer 1.0 (build 7)", "  Fake sound system\nUntested version"},
+         {"  Respond (11);Fake layer 1.0 (build 7)", "  Fake sound system%0AUntested version"},
          {},
          "Fake sound system\nUntested version"},
         {40, {}, {"  Error (40);Fake layer 1.0 (build 7)", "  Fake sound system"}, {}, "Fake sound system"},
@@ -315,7 +315,7 @@ TEST_F(SoundSystemTest, FailsaveDialogOffersTheDevicesAndTheLowPerformanceSetUp)
     EXPECT_FALSE(OfferFailSave(app, true));
     EXPECT_FALSE(dialogs.shown.back().countdown);
     EXPECT_EQ(dialogs.shown.back().message,
-              "You can now change your ouput settings now, or ignore to continue without changes.");
+              "You can now change your output settings, or ignore to continue without changes.");
 
     // One device and no spectrum: nothing to choose, no dialog.
     layer.queries[7] = 1;
