@@ -26,7 +26,8 @@ constexpr int kSongsPerFolder = 1000;
 
 // 60-character paths, 1000 songs per folder, as the own-format benchmark.
 QString Song(int i) {
-    QString song = QString("/home/u/Music/f%1/track %2 - ").arg(i / kSongsPerFolder, 4, 10, QLatin1Char('0'))
+    QString song = QString("/home/u/Music/f%1/track %2 - ")
+                       .arg(i / kSongsPerFolder, 4, 10, QLatin1Char('0'))
                        .arg(i, 7, 10, QLatin1Char('0'));
     return song + QString(60 - 4 - song.size(), QLatin1Char('x')) + ".mp3";
 }
@@ -93,7 +94,8 @@ void Load(benchmark::State& state, QString Files::*file) {
             state.SkipWithError("songs lost");
         const std::size_t after = HeapInUse();
         bytesPerRow = (static_cast<double>(after) - static_cast<double>(before) -
-                       static_cast<double>(files.pathBytes)) / kRows;
+                       static_cast<double>(files.pathBytes)) /
+                      kRows;
         rig.reset();
         state.ResumeTiming();
     }

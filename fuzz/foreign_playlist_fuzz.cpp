@@ -6,6 +6,7 @@
 #include "playlist/formats/playlist_saver.h"
 #include "support/headless_application.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstddef>
@@ -47,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadPlaylistFile(first.app, input, false, false);
     if (first.app.playlist.count() > first.app.playlist.capacity())
         __builtin_trap();
-    const QString once = dir.filePath("lists/once." + extension), twice = dir.filePath("lists/twice." + extension),
+    const QString once = dir.filePath("lists/once." + extension),
+                  twice = dir.filePath("lists/twice." + extension),
                   thrice = dir.filePath("lists/thrice." + extension);
     if (!SavePlaylistFile(first.app, once, false))
         __builtin_trap();

@@ -80,8 +80,8 @@ bool AcceptSaveTarget(Application& app, QString& path, const std::vector<FileFil
     DialogPort& dialogs = app.ports.dialogs;
     if (info.isDir() || info.isHidden() || !(info.permissions() & QFileDevice::WriteOwner)) {
         dialogs.messageBox(app.str(kNoWritePermissionCaption),
-                           app.str(kNoWritePermission).replace(QLatin1String("$F"), path), MessageIcon::Warning,
-                           MessageButtons::Ok);
+                           app.str(kNoWritePermission).replace(QLatin1String("$F"), path),
+                           MessageIcon::Warning, MessageButtons::Ok);
         return false;
     }
     return dialogs.messageBox(app.str(kFileExistsCaption),
@@ -102,8 +102,8 @@ bool PlaylistFull(Application& app) {
 // The playlist file the open requester chose; empty when cancelled or not a playlist.
 QString ChoosePlaylist(Application& app) {
     PlaylistFileState& file = app.playlist.file;
-    const QString chosen =
-        app.ports.dialogs.openFile(app.str(kOpenPlaylistTitle), file.lastDialogFolder, OpenPlaylistFilters(app));
+    const QString chosen = app.ports.dialogs.openFile(app.str(kOpenPlaylistTitle), file.lastDialogFolder,
+                                                      OpenPlaylistFilters(app));
     if (chosen.isEmpty())
         return {};
     const QFileInfo info(chosen);
@@ -171,8 +171,8 @@ void SavePlaylistAs(Application& app, int) {
     if (app.shell.switches.noSaveListMenu)
         return;
     PlaylistFileState& file = app.playlist.file;
-    const bool fromFolder = file.needsSaveAs || file.fileName.isEmpty() ||
-                            file.fileName == app.locations.defaultPlaylist();
+    const bool fromFolder =
+        file.needsSaveAs || file.fileName.isEmpty() || file.fileName == app.locations.defaultPlaylist();
     SaveFileRequest request;
     request.title = app.str(kSavePlaylistTitle);
     request.filters = SavePlaylistFilters(app);

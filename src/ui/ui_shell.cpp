@@ -18,7 +18,8 @@ namespace {
 QStringList NameFilters(const std::vector<FileFilter>& filters) {
     QStringList nameFilters;
     for (const FileFilter& f : filters)
-        nameFilters.append(f.text + QLatin1String(" (") + f.patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+        nameFilters.append(f.text + QLatin1String(" (") + f.patterns.join(QLatin1Char(' ')) +
+                           QLatin1Char(')'));
     return nameFilters;
 }
 

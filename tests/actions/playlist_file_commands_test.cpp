@@ -39,7 +39,8 @@ TEST(LoadPlaylistCommand, AsksForOnePlaylistAndReplacesThePlaylistWithIt) {
     rig.rows({"D0 /old", "1 /old/a.mp3"});
     rig.app.stations.add("Old", "http://old/x", "");
     rig.pl.file.lastDialogFolder = rig.path("lists");
-    const QString list = rig.writeText("lists/new.pls", "[playlist]\r\nFile1=/n/b.mp3\r\nFile2=http://new/y\r\n");
+    const QString list =
+        rig.writeText("lists/new.pls", "[playlist]\r\nFile1=/n/b.mp3\r\nFile2=http://new/y\r\n");
     rig.dialogs.openAnswers = {list};
     operations::LoadPlaylistCommand(rig.app, 6);
 
@@ -77,7 +78,8 @@ TEST(AddPlaylistCommand, SavesTheCurrentPlaylistFirstThenAppends) {
     rig.dialogs.openAnswers = {list};
     operations::AddPlaylistCommand(rig.app, 3);
     EXPECT_EQ(rig.songs(), QStringList({"/old/a.mp3", "/n/b.mp3"}));
-    EXPECT_TRUE(rig.logLines().contains("Saving playlist (m3u8 utf8 Tarnel): " + rig.app.locations.defaultPlaylist()));
+    EXPECT_TRUE(rig.logLines().contains("Saving playlist (m3u8 utf8 Tarnel): " +
+                                        rig.app.locations.defaultPlaylist()));
     EXPECT_TRUE(rig.view.inSync(rig.pl.count()));
 
     // The default playlist itself is not saved over first.
@@ -130,12 +132,14 @@ TEST(SavePlaylistAsCommand, OffersTheEightFormatsAndCompletesTheName) {
         texts << f.text;
         patterns << f.patterns.join(';');
     }
-    EXPECT_EQ(texts, QStringList({"m3u8 playlist (UTF8)", "m3u playlist (Ansi; export)",
-                                  "pls playlist (Ansi; export)", "xspf playlist (UTF8; export)",
-                                  "AIMP3 / aimppl playlist (UTF16; export)", "AIMP2 / plc playlist (UTF16; export)",
-                                  "Apollo / aap playlist (Ansi; export)",
-                                  "Windows Media Player / wpl playlist (UTF8; export)"}));
-    EXPECT_EQ(patterns, QStringList({"*.m3u8", "*.m3u", "*.pls", "*.xspf", "*.aimppl", "*.plc", "*.aap", "*.wpl"}));
+    EXPECT_EQ(
+        texts,
+        QStringList({"m3u8 playlist (UTF8)", "m3u playlist (Ansi; export)", "pls playlist (Ansi; export)",
+                     "xspf playlist (UTF8; export)", "AIMP3 / aimppl playlist (UTF16; export)",
+                     "AIMP2 / plc playlist (UTF16; export)", "Apollo / aap playlist (Ansi; export)",
+                     "Windows Media Player / wpl playlist (UTF8; export)"}));
+    EXPECT_EQ(patterns,
+              QStringList({"*.m3u8", "*.m3u", "*.pls", "*.xspf", "*.aimppl", "*.plc", "*.aap", "*.wpl"}));
     // Saving to x.txt with the m3u filter writes x.txt.m3u; an export keeps the playlist's name.
     EXPECT_EQ(rig.bytes(rig.path("lists/x.txt.m3u")), "/m/a.mp3\r\n");
     EXPECT_EQ(rig.logLines().last(), "Saving playlist (m3u ansi generic): " + rig.path("lists/x.txt.m3u"));
@@ -169,7 +173,8 @@ TEST(SavePlaylistAsCommand, AsksBeforeOverwritingAndRefusesWhatCannotBeWritten) 
     QDir().mkpath(rig.path("folder.pls"));
     const QString hidden = rig.writeText(".hidden.pls", "hidden");
     rig.dialogs.answers = {kAnswerOk, kAnswerOk, kAnswerOk, kAnswerCancel, kAnswerOk};
-    rig.dialogs.saveAnswers = {{readOnly, 2}, {rig.path("folder"), 2}, {hidden, 2}, {existing, 2}, {existing, 2}};
+    rig.dialogs.saveAnswers = {
+        {readOnly, 2}, {rig.path("folder"), 2}, {hidden, 2}, {existing, 2}, {existing, 2}};
     operations::SavePlaylistAs(rig.app, 11);
 
     const QString refused = "No write permission: The selected file is readonly, a system file or there is a "

@@ -16,7 +16,8 @@ std::size_t FindNoCase(std::string_view text, std::string_view lowerNeedle, std:
 std::string_view TrimBlanks(std::string_view text);
 
 // "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" and numeric character references ("&#38;", "&#x26;") decoded;
-// anything else after "&" stays as it is. Returns `text` itself when it holds no "&", else a view of `buffer`.
+// anything else after "&" stays as it is. Returns `text` itself when it holds no "&", else a view of
+// `buffer`.
 std::string_view DecodeXml(std::string_view text, std::string& buffer);
 // The five XML characters written as entities.
 void AppendXmlEscaped(std::string& out, std::string_view text);

@@ -49,8 +49,10 @@ public:
             m_app.stations.add(address, address, QString());
             return true;
         }
-        // A line break cannot stay inside a row's path: the own format could not write it.
-        if (e.text.find_first_of("\r\n") != std::string_view::npos || !m_playable.matches(e.text) ||
+        // A line break cannot stay inside a row's path (the own format could not write it), nor can a zero
+        // byte ("%00" in a URI), which no Linux path holds.
+        constexpr std::string_view kNeverInPaths("\r\n\0", 3);
+        if (e.text.find_first_of(kNeverInPaths) != std::string_view::npos || !m_playable.matches(e.text) ||
             (m_check && !IsExistingFile(e.text)))
             return true;
         m_pl.addBuffer.add(e.text); // beyond the capacity, songs are left out

@@ -3,9 +3,9 @@
 #include "app/application.h"
 #include "base/text_file.h"
 #include "base/utf8_text.h"
+#include "playlist/formats/foreign_playlist_reader.h"
 #include "playlist/formats/own_playlist_reader.h"
 #include "playlist/formats/own_playlist_resume.h"
-#include "playlist/formats/foreign_playlist_reader.h"
 #include "playlist/music_file_types.h"
 #include "playlist/playlist_reset.h"
 #include "playlist/playlist_view_sync.h"
@@ -39,10 +39,14 @@ ReaderChoice ReaderFor(const QString& extension) {
         ForeignFormat format;
         TextEncoding encoding;
     } kReaders[] = {
-        {"m3u8", ForeignFormat::M3u, TextEncoding::Utf8},      {"m3u", ForeignFormat::M3u, TextEncoding::Ansi},
-        {"pls", ForeignFormat::Pls, TextEncoding::Ansi},       {"aap", ForeignFormat::Apollo, TextEncoding::Ansi},
-        {"wpl", ForeignFormat::Wpl, TextEncoding::Utf8},       {"xspf", ForeignFormat::Xspf, TextEncoding::Ansi},
-        {"aimppl", ForeignFormat::Aimp3, TextEncoding::Utf16Le}, {"plc", ForeignFormat::Aimp2, TextEncoding::Utf16Le},
+        {"m3u8", ForeignFormat::M3u, TextEncoding::Utf8},
+        {"m3u", ForeignFormat::M3u, TextEncoding::Ansi},
+        {"pls", ForeignFormat::Pls, TextEncoding::Ansi},
+        {"aap", ForeignFormat::Apollo, TextEncoding::Ansi},
+        {"wpl", ForeignFormat::Wpl, TextEncoding::Utf8},
+        {"xspf", ForeignFormat::Xspf, TextEncoding::Ansi},
+        {"aimppl", ForeignFormat::Aimp3, TextEncoding::Utf16Le},
+        {"plc", ForeignFormat::Aimp2, TextEncoding::Utf16Le},
     };
     for (const auto& r : kReaders) {
         if (extension == QLatin1String(r.extension))
@@ -110,7 +114,8 @@ Utf8Lines ReadUtf8Lines(const QString& path, TextEncoding defaultEncoding, bool 
         if (!body.isValidUtf8()) {
             // Broken sequences become U+FFFD, as everywhere else.
             if (utf8Mark || defaultEncoding == TextEncoding::Utf8 ||
-                (xspf && XspfDeclaresUtf8(std::string_view(body.data(), static_cast<std::size_t>(body.size())))))
+                (xspf &&
+                 XspfDeclaresUtf8(std::string_view(body.data(), static_cast<std::size_t>(body.size())))))
                 out.text = QString::fromUtf8(body).toUtf8();
             else
                 out.text = DecodeWindows1252(body).toUtf8();
@@ -165,8 +170,9 @@ bool LoadPlaylistFile(Application& app, const QString& pathArgument, bool append
     StoredPlayerState stored;
     const QString extension = QFileInfo(path).suffix().toLower();
     const ReaderChoice reader = ReaderFor(extension);
-    const Utf8Lines file =
-        reader.known ? ReadUtf8Lines(path, reader.encoding, reader.format == ForeignFormat::Xspf) : Utf8Lines{};
+    const Utf8Lines file = reader.known
+                               ? ReadUtf8Lines(path, reader.encoding, reader.format == ForeignFormat::Xspf)
+                               : Utf8Lines{};
     if (!file.ok) {
         app.log(QLatin1String("Error loading playlist (") + path + QLatin1Char(')'));
     } else {

@@ -74,9 +74,9 @@ bool Export(Application& app, const ExportFormat& format, const QString& path) {
 } // namespace
 
 const QStringList& PlaylistExtensions() {
-    static const QStringList extensions{QStringLiteral("m3u8"),   QStringLiteral("m3u"), QStringLiteral("pls"),
-                                        QStringLiteral("xspf"),   QStringLiteral("aimppl"),
-                                        QStringLiteral("plc"),    QStringLiteral("aap"), QStringLiteral("wpl")};
+    static const QStringList extensions{
+        QStringLiteral("m3u8"),   QStringLiteral("m3u"), QStringLiteral("pls"), QStringLiteral("xspf"),
+        QStringLiteral("aimppl"), QStringLiteral("plc"), QStringLiteral("aap"), QStringLiteral("wpl")};
     return extensions;
 }
 

@@ -27,7 +27,8 @@ void ReadWplEntries(TextLines lines, EntrySink& sink) {
             const std::size_t quote = tag.find('"', src + 6);
             if (quote == std::string_view::npos)
                 continue;
-            const std::string_view value = DecodeXml(TrimBlanks(tag.substr(src + 6, quote - src - 6)), decoded);
+            const std::string_view value =
+                DecodeXml(TrimBlanks(tag.substr(src + 6, quote - src - 6)), decoded);
             if (!value.empty() && !sink.entry(value))
                 return;
         }

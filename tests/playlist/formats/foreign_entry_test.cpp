@@ -1,6 +1,6 @@
-// Entry normalisation in its Linux form (Part 5.2): "/" separates, a leading "/" is absolute, relative entries
-// written on Windows have backslashes for separators, "file:" URIs are percent-decoded, other "://" entries
-// are internet addresses. XML's five characters both ways.
+// Entry normalisation in its Linux form (Part 5.2): "/" separates, a leading "/" is absolute, relative
+// entries written on Windows have backslashes for separators, "file:" URIs are percent-decoded, other "://"
+// entries are internet addresses. XML's five characters both ways.
 #include "playlist/formats/foreign_entry.h"
 
 #include <gtest/gtest.h>

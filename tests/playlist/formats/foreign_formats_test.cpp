@@ -72,8 +72,9 @@ Entries Read(ForeignFormat format, std::string_view text, bool utf16 = false) {
 }
 
 TEST(ForeignReaders, M3uTakesEveryLineThatIsNoComment) {
-    EXPECT_EQ(Read(ForeignFormat::M3u, "#EXTM3U\r\n#EXTINF:12,Song\r\n  /a/one.mp3 \r\n\r\nrel.ogg\nhttp://x/y\r"),
-              Entries({"/a/one.mp3", "rel.ogg", "http://x/y"}));
+    EXPECT_EQ(
+        Read(ForeignFormat::M3u, "#EXTM3U\r\n#EXTINF:12,Song\r\n  /a/one.mp3 \r\n\r\nrel.ogg\nhttp://x/y\r"),
+        Entries({"/a/one.mp3", "rel.ogg", "http://x/y"}));
 }
 
 TEST(ForeignReaders, PlsTakesTheFileKeysOnly) {
@@ -132,11 +133,12 @@ TEST(ForeignReaders, XspfGivesUpOnEndlessTagsAndTexts) {
 }
 
 TEST(ForeignReaders, WplTakesEverySrcOfEveryMediaElement) {
-    EXPECT_EQ(Read(ForeignFormat::Wpl, "<?wpl version=\"1.0\"?>\r\n<smil><body><seq>\r\n"
-                                       "<media src=\"..\\Music\\a.mp3\" tid=\"{1}\"/><media src=\" /b &amp; c.mp3 \"/>\r\n"
-                                       "<MEDIA src=\"/c.mp3\"/><media tid=\"x\"/><media src=\"/open.mp3\r\n"
-                                       "<media src=\"/d.mp3\"/><media src=\"/cut.mp3\"\r\n"
-                                       "</seq></body></smil>\r\n"),
+    EXPECT_EQ(Read(ForeignFormat::Wpl,
+                   "<?wpl version=\"1.0\"?>\r\n<smil><body><seq>\r\n"
+                   "<media src=\"..\\Music\\a.mp3\" tid=\"{1}\"/><media src=\" /b &amp; c.mp3 \"/>\r\n"
+                   "<MEDIA src=\"/c.mp3\"/><media tid=\"x\"/><media src=\"/open.mp3\r\n"
+                   "<media src=\"/d.mp3\"/><media src=\"/cut.mp3\"\r\n"
+                   "</seq></body></smil>\r\n"),
               Entries({"..\\Music\\a.mp3", "/b & c.mp3", "/c.mp3", "/d.mp3"}));
 }
 
@@ -157,7 +159,8 @@ TEST(ForeignWriters, WriteTheSpecifiedLines) {
     const std::vector<std::string> stations = {"http://a/1", "http://b/2|x"};
     std::string out;
     WritePls({{}, stations, "x"}, out);
-    EXPECT_EQ(out, "[playlist]\r\nFile1=http://a/1\r\nFile2=http://b/2|x\r\nNumberOfEntries=2\r\nVersion=2\r\n");
+    EXPECT_EQ(out,
+              "[playlist]\r\nFile1=http://a/1\r\nFile2=http://b/2|x\r\nNumberOfEntries=2\r\nVersion=2\r\n");
 
     const std::vector<std::string_view> songs = {"/m/a.mp3", "/home/u/My Music/a+b.mp3", "/m/\xC3\xA4.mp3"};
     out.clear();
@@ -167,7 +170,8 @@ TEST(ForeignWriters, WriteTheSpecifiedLines) {
                    "Entry5=http://b/2|x\r\nNumberOfEntries=5\r\n");
     out.clear();
     WriteM3u({songs, stations, "x"}, out);
-    EXPECT_EQ(out, "/m/a.mp3\r\n/home/u/My Music/a+b.mp3\r\n/m/\xC3\xA4.mp3\r\nhttp://a/1\r\nhttp://b/2|x\r\n");
+    EXPECT_EQ(out,
+              "/m/a.mp3\r\n/home/u/My Music/a+b.mp3\r\n/m/\xC3\xA4.mp3\r\nhttp://a/1\r\nhttp://b/2|x\r\n");
     out.clear();
     WriteAimp3({songs, stations, "Party"}, out);
     EXPECT_TRUE(out.starts_with("#Name: Party\r\n#Track:1|/m/a.mp3\r\n")) << out;
@@ -211,9 +215,9 @@ TEST(ForeignWriters, EveryWritersOutputReadsBackTheSameEntries) {
         void (*write)(const PlaylistExport&, std::string&);
     };
     for (const Format f : {Format{ForeignFormat::M3u, WriteM3u}, Format{ForeignFormat::Pls, WritePls},
-                           Format{ForeignFormat::Apollo, WriteApollo}, Format{ForeignFormat::Aimp3, WriteAimp3},
-                           Format{ForeignFormat::Aimp2, WriteAimp2}, Format{ForeignFormat::Xspf, WriteXspf},
-                           Format{ForeignFormat::Wpl, WriteWpl}}) {
+                           Format{ForeignFormat::Apollo, WriteApollo},
+                           Format{ForeignFormat::Aimp3, WriteAimp3}, Format{ForeignFormat::Aimp2, WriteAimp2},
+                           Format{ForeignFormat::Xspf, WriteXspf}, Format{ForeignFormat::Wpl, WriteWpl}}) {
         std::string out;
         f.write({songs, stations, "name"}, out);
         Entries entries = Read(f.format, out);

@@ -41,31 +41,43 @@ struct ForeignRig : OwnPlaylistRig {
 };
 
 struct ReadCase {
-    const char* file;   // under the rig's folder
-    const char* text;   // UTF-8
-    QStringList songs;  // "~" stands for the rig's folder
+    const char* file;  // under the rig's folder
+    const char* text;  // UTF-8
+    QStringList songs; // "~" stands for the rig's folder
     QStringList stations;
 };
 
 // Part 5.2's edge cases, Linux form.
 TEST(ForeignPlaylistLoad, ThePart52EdgeCases) {
     const ReadCase cases[] = {
-        {"x/lists/pl/list.pls", "[playlist]\r\nFile12=..\\music\\a.mp3\r\nTitle1=Song\r\nFile1=\r\n",
-         {"~/x/lists/music/a.mp3"}, {}},
-        {"list.m3u", "#EXTM3U\r\nhttp://radio.example/x\r\nfile:///home/u/Music/a.mp3\r\n",
-         {"/home/u/Music/a.mp3"}, {"http://radio.example/x"}},
+        {"x/lists/pl/list.pls",
+         "[playlist]\r\nFile12=..\\music\\a.mp3\r\nTitle1=Song\r\nFile1=\r\n",
+         {"~/x/lists/music/a.mp3"},
+         {}},
+        {"list.m3u",
+         "#EXTM3U\r\nhttp://radio.example/x\r\nfile:///home/u/Music/a.mp3\r\n",
+         {"/home/u/Music/a.mp3"},
+         {"http://radio.example/x"}},
         {"list.aimppl", "\xEF\xBB\xBF#Name: x\r\n#TRACK:1|/d/x.flac|\r\n", {"/d/x.flac"}, {}},
         {"list.xspf",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<playlist><trackList><track>"
          "<location>file:///home/u/My%20Music/b+c.mp3</location></track></trackList></playlist>\n",
-         {"/home/u/My Music/b+c.mp3"}, {}},
-        {"list.wpl", "<smil><body><seq><media src=\"/a/one.mp3\"/><media src=\"/a/two.mp3\"/></seq></body></smil>\r\n",
-         {"/a/one.mp3", "/a/two.mp3"}, {}},
+         {"/home/u/My Music/b+c.mp3"},
+         {}},
+        {"list.wpl",
+         "<smil><body><seq><media src=\"/a/one.mp3\"/><media src=\"/a/two.mp3\"/></seq></body></smil>\r\n",
+         {"/a/one.mp3", "/a/two.mp3"},
+         {}},
         {"e/list.m3u8", "\\Music\\a.mp3\r\n", {"/Music/a.mp3"}, {}},
         {"list.plc", "\xEF\xBB\xBF<x:0>\r\n1|/m/a.mp3|\r\n1|rel\\b.ogg\r\n", {"/m/a.mp3", "~/rel/b.ogg"}, {}},
-        {"list.aap", "[Apollo Advanced Playlist]\r\nEntry1=/m/a.mp3\r\nEntry2=http://r/s\r\n", {"/m/a.mp3"},
+        {"list.aap",
+         "[Apollo Advanced Playlist]\r\nEntry1=/m/a.mp3\r\nEntry2=http://r/s\r\n",
+         {"/m/a.mp3"},
          {"http://r/s"}},
-        {"list.wpl", "<media src=\"R&amp;B/x &#38; y.mp3\"/>\r\n<media src=\"/m/notes.txt\"/>\r\n", {"~/R&B/x & y.mp3"}, {}},
+        {"list.wpl",
+         "<media src=\"R&amp;B/x &#38; y.mp3\"/>\r\n<media src=\"/m/notes.txt\"/>\r\n",
+         {"~/R&B/x & y.mp3"},
+         {}},
     };
     for (const ReadCase& c : cases) {
         ForeignRig rig;
@@ -83,18 +95,18 @@ TEST(ForeignPlaylistLoad, ThePart52EdgeCases) {
 
 TEST(ForeignPlaylistLoad, EachReaderNamesItsFormatInTheLog) {
     const std::pair<const char*, const char*> logs[] = {
-        {"a.m3u", "  (m3u playlist)"},          {"a.m3u8", "  (m3u playlist)"},
-        {"a.pls", "  (pls playlist)"},          {"a.aap", "  (aap Apollo playlist)"},
-        {"a.aimppl", "  (AIMP3 playlist)"},     {"a.plc", "  (AIMP2 playlist)"},
-        {"a.XSPF", "  (xspf playlist)"},        {"a.wpl", "  (wpl playlist)"},
+        {"a.m3u", "  (m3u playlist)"},      {"a.m3u8", "  (m3u playlist)"},
+        {"a.pls", "  (pls playlist)"},      {"a.aap", "  (aap Apollo playlist)"},
+        {"a.aimppl", "  (AIMP3 playlist)"}, {"a.plc", "  (AIMP2 playlist)"},
+        {"a.XSPF", "  (xspf playlist)"},    {"a.wpl", "  (wpl playlist)"},
     };
     for (const auto& [name, line] : logs) {
         ForeignRig rig;
         const QString file = rig.writeBytes(name, QByteArray("\xFF\xFE/\0a\0\r\0\n\0", 10)); // UTF-16
         ASSERT_TRUE(LoadPlaylistFile(rig.app, file, false, false)) << name;
         const QStringList log = rig.logLines();
-        EXPECT_EQ(log.mid(log.size() - 3),
-                  QStringList({"Loading playlist (" + file + ")", QString::fromLatin1(line), "  closing...."}))
+        EXPECT_EQ(log.mid(log.size() - 3), QStringList({"Loading playlist (" + file + ")",
+                                                        QString::fromLatin1(line), "  closing...."}))
             << name;
     }
 }
@@ -102,7 +114,8 @@ TEST(ForeignPlaylistLoad, EachReaderNamesItsFormatInTheLog) {
 TEST(ForeignPlaylistLoad, EncodingsByByteOrderMarkAndDefault) {
     ForeignRig rig;
     // ANSI files that are not UTF-8 are Windows-1252.
-    ASSERT_TRUE(LoadPlaylistFile(rig.app, rig.writeBytes("w.pls", "File1=/m/caf\xE9 \x80.mp3\r\n"), false, false));
+    ASSERT_TRUE(
+        LoadPlaylistFile(rig.app, rig.writeBytes("w.pls", "File1=/m/caf\xE9 \x80.mp3\r\n"), false, false));
     EXPECT_EQ(rig.songs(), QStringList({QString::fromUtf8("/m/caf\xC3\xA9 \xE2\x82\xAC.mp3")}));
     // ... and UTF-8 when valid.
     ASSERT_TRUE(LoadPlaylistFile(rig.app, rig.writeBytes("u.m3u", "/m/caf\xC3\xA9.mp3\r\n"), false, false));
@@ -123,7 +136,9 @@ TEST(ForeignPlaylistLoad, EncodingsByByteOrderMarkAndDefault) {
     EXPECT_FALSE(LoadPlaylistFile(rig.app, rig.writeBytes("odd.plc", utf16 + 'x'), false, false));
     // A UTF-8 mark wins over the UTF-16 default; a zero ends the text.
     ASSERT_TRUE(LoadPlaylistFile(
-        rig.app, rig.writeBytes("m.aimppl", QByteArray("\xEF\xBB\xBF#Track:1|/m/b.mp3\r\n\0#Track:1|/m/c.mp3\r\n", 41)),
+        rig.app,
+        rig.writeBytes("m.aimppl",
+                       QByteArray("\xEF\xBB\xBF#Track:1|/m/b.mp3\r\n\0#Track:1|/m/c.mp3\r\n", 41)),
         false, false));
     EXPECT_EQ(rig.songs(), QStringList({"/m/b.mp3"}));
 }
@@ -132,7 +147,8 @@ TEST(ForeignPlaylistLoad, SongsAreCheckedWhenAskedAndTheCapacityHolds) {
     ForeignRig rig;
     const QString there = rig.touch("m/there.mp3");
     QDir().mkpath(rig.path("m/folder.mp3"));
-    const QString list = rig.writeBytes("l.m3u", "m/there.mp3\r\nm/missing.mp3\r\nm/folder.mp3\r\nhttp://x/y\r\n");
+    const QString list =
+        rig.writeBytes("l.m3u", "m/there.mp3\r\nm/missing.mp3\r\nm/folder.mp3\r\nhttp://x/y\r\n");
     rig.app.settings.CheckSongsOnPlaylistLoad = true;
     ASSERT_TRUE(LoadPlaylistFile(rig.app, list, false, false));
     EXPECT_EQ(rig.songs(), QStringList({there}));
@@ -215,9 +231,11 @@ TEST(ForeignPlaylistSave, ThePart53EdgeCases) {
     const QByteArray aimp = rig.bytes(rig.path("Party.aimppl"));
     ASSERT_TRUE(aimp.startsWith("\xFF\xFE"));
     QStringDecoder utf16(QStringConverter::Utf16LE);
-    EXPECT_EQ(QString(utf16(aimp.mid(2))), QString::fromUtf8("#Name: Party\r\n#Track:1|/home/u/My Music/a+b.mp3\r\n"
-                                                             "#Track:1|/home/u/My Music/\xC3\xA4.mp3\r\n"));
-    for (const auto& [name, mark] : {std::pair{"a.m3u", ""}, {"a.aap", ""}, {"a.wpl", ""}, {"a.plc", "\xFF\xFE"}}) {
+    EXPECT_EQ(QString(utf16(aimp.mid(2))),
+              QString::fromUtf8("#Name: Party\r\n#Track:1|/home/u/My Music/a+b.mp3\r\n"
+                                "#Track:1|/home/u/My Music/\xC3\xA4.mp3\r\n"));
+    for (const auto& [name, mark] :
+         {std::pair{"a.m3u", ""}, {"a.aap", ""}, {"a.wpl", ""}, {"a.plc", "\xFF\xFE"}}) {
         ASSERT_TRUE(SavePlaylistFile(rig.app, rig.path(name), false)) << name;
         const QByteArray bytes = rig.bytes(rig.path(name));
         EXPECT_TRUE(bytes.startsWith(mark) && !bytes.startsWith("\xEF\xBB\xBF")) << name;
