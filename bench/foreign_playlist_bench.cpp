@@ -85,8 +85,8 @@ void Load(benchmark::State& state, QString Files::*file) {
     double bytesPerRow = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const std::size_t before = HeapInUse();
         auto rig = std::make_unique<Rig>();
+        const std::size_t before = HeapInUse();
         state.ResumeTiming();
         LoadPlaylistFile(rig->app, files.*file, false, false);
         state.PauseTiming();

@@ -17,6 +17,15 @@ constexpr int kLinesBetweenPumps = 64;
 constexpr int kPumpIntervalMs = 200;
 constexpr int kPumpMs = 25;
 
+// A line break cannot stay inside a row's path (the own format could not write it), nor can a zero byte
+// ("%00" in a URI), which no Linux path holds.
+bool HasForbiddenByte(std::string_view path) {
+    for (const char c : path)
+        if (c == '\r' || c == '\n' || c == '\0')
+            return true;
+    return false;
+}
+
 bool IsExistingFile(std::string_view path) {
     struct stat st {};
     return ::stat(std::string(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
@@ -49,11 +58,7 @@ public:
             m_app.stations.add(address, address, QString());
             return true;
         }
-        // A line break cannot stay inside a row's path (the own format could not write it), nor can a zero
-        // byte ("%00" in a URI), which no Linux path holds.
-        constexpr std::string_view kNeverInPaths("\r\n\0", 3);
-        if (e.text.find_first_of(kNeverInPaths) != std::string_view::npos || !m_playable.matches(e.text) ||
-            (m_check && !IsExistingFile(e.text)))
+        if (HasForbiddenByte(e.text) || !m_playable.matches(e.text) || (m_check && !IsExistingFile(e.text)))
             return true;
         m_pl.addBuffer.add(e.text); // beyond the capacity, songs are left out
         return true;
@@ -96,6 +101,11 @@ void ReadForeignPlaylist(Application& app, ForeignFormat format, TextLines lines
     app.log(ForeignReaderLogLine(format));
     Playlist& pl = app.playlist;
     pl.addBuffer.clear();
+    // Room for every line as an entry: no copying while a long list is staged.
+    std::size_t bytes = 0;
+    for (const std::string_view line : lines)
+        bytes += line.size();
+    pl.addBuffer.reserve(lines.size(), bytes);
     LoadSink sink(app, playlistPath);
     switch (format) {
     case ForeignFormat::M3u:
@@ -121,6 +131,8 @@ void ReadForeignPlaylist(Application& app, ForeignFormat format, TextLines lines
         break;
     }
     BatchAppend(app, false, pl.addBuffer.size(), app.settings.Sorting);
+    // A hundred thousand paths need not stay staged once they are rows.
+    pl.addBuffer.release();
 }
 
 } // namespace tarnel

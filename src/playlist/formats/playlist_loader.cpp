@@ -86,6 +86,43 @@ QByteArrayView CutAtZero(QByteArrayView body) {
     return zero ? body.first(static_cast<const char*>(zero) - body.data()) : body;
 }
 
+// Lines end at LF, CR LF and a lone CR; a break at the very end adds no empty line. Found with memchr: a
+// hundred thousand lines take a few milliseconds.
+void SplitLines(QByteArrayView body, std::vector<std::string_view>& lines) {
+    const char* p = body.data();
+    const qsizetype n = body.size();
+    lines.reserve(static_cast<std::size_t>(n / 48 + 16));
+    qsizetype start = 0;
+    while (start < n) {
+        const auto* lf =
+            static_cast<const char*>(std::memchr(p + start, '\n', static_cast<std::size_t>(n - start)));
+        const qsizetype end = lf ? lf - p : n;
+        bool crlf = false;
+        // Lone CRs before the LF end lines too; a CR right before it belongs to it.
+        while (start < end) {
+            const auto* cr =
+                static_cast<const char*>(std::memchr(p + start, '\r', static_cast<std::size_t>(end - start)));
+            if (cr == nullptr)
+                break;
+            lines.emplace_back(p + start, static_cast<std::size_t>(cr - p - start));
+            start = cr - p + 1;
+            if (start == end && lf != nullptr) {
+                crlf = true;
+                break;
+            }
+        }
+        if (lf != nullptr) {
+            if (!crlf)
+                lines.emplace_back(p + start, static_cast<std::size_t>(end - start));
+            start = end + 1;
+        } else {
+            if (start < n)
+                lines.emplace_back(p + start, static_cast<std::size_t>(n - start));
+            break;
+        }
+    }
+}
+
 Utf8Lines ReadUtf8Lines(const QString& path, TextEncoding defaultEncoding, bool xspf) {
     Utf8Lines out;
     QFile f(path);
@@ -122,19 +159,7 @@ Utf8Lines ReadUtf8Lines(const QString& path, TextEncoding defaultEncoding, bool 
             body = out.text;
         }
     }
-    const char* p = body.data();
-    const qsizetype n = body.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] != '\r' && p[i] != '\n')
-            continue;
-        out.lines.emplace_back(p + start, static_cast<std::size_t>(i - start));
-        if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        out.lines.emplace_back(p + start, static_cast<std::size_t>(n - start));
+    SplitLines(body, out.lines);
     out.ok = true;
     return out;
 }
