@@ -80,22 +80,29 @@ std::size_t HeapInUse() {
     return m.uordblks + m.hblkhd;
 }
 
-void Load(benchmark::State& state, QString Files::*file) {
+// The heap a load leaves behind, beyond the paths' bytes, per row: measured once, outside the timing, with
+// the freed memory given back first.
+double BytesPerRow(const QString& file, std::size_t pathBytes) {
+    auto rig = std::make_unique<Rig>();
+    const std::size_t before = HeapInUse();
+    LoadPlaylistFile(rig->app, file, false, false);
+    const std::size_t after = HeapInUse();
+    return (static_cast<double>(after) - static_cast<double>(before) - static_cast<double>(pathBytes)) /
+           kRows;
+}
+
+void Load(benchmark::State& state, QString Files::*file, bool sorting = true) {
     Files& files = Fixture();
-    double bytesPerRow = 0;
+    const double bytesPerRow = BytesPerRow(files.*file, files.pathBytes);
     for (auto _ : state) {
         state.PauseTiming();
         auto rig = std::make_unique<Rig>();
-        const std::size_t before = HeapInUse();
+        rig->app.settings.Sorting = sorting;
         state.ResumeTiming();
         LoadPlaylistFile(rig->app, files.*file, false, false);
         state.PauseTiming();
         if (rig->app.playlist.rows.songCount() != kRows)
             state.SkipWithError("songs lost");
-        const std::size_t after = HeapInUse();
-        bytesPerRow = (static_cast<double>(after) - static_cast<double>(before) -
-                       static_cast<double>(files.pathBytes)) /
-                      kRows;
         rig.reset();
         state.ResumeTiming();
     }
@@ -105,6 +112,10 @@ void Load(benchmark::State& state, QString Files::*file) {
 
 void BM_LoadM3u8(benchmark::State& state) {
     Load(state, &Files::m3u8);
+}
+// Without sorting (the setting Sorting off): the songs keep the file's order under their folder rows.
+void BM_LoadM3u8Unsorted(benchmark::State& state) {
+    Load(state, &Files::m3u8, false);
 }
 void BM_LoadPls(benchmark::State& state) {
     Load(state, &Files::pls);
@@ -124,6 +135,7 @@ void BM_Write(benchmark::State& state, const char* extension) {
 }
 
 BENCHMARK(BM_LoadM3u8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadM3u8Unsorted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadXspf)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Write, m3u, "m3u")->Unit(benchmark::kMillisecond);

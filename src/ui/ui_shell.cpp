@@ -46,10 +46,20 @@ SaveFileDialog::SaveFileDialog(QWidget* parent, const SaveFileRequest& request)
         selectFile(request.name);
     connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) {
         QLineEdit* edit = nameEdit();
-        const int chosen = static_cast<int>(nameFilters().indexOf(filter));
         if (edit != nullptr)
-            edit->setText(NameForChosenFilter(edit->text(), m_request.filters, chosen));
+            edit->setText(NameForChosenFilter(edit->text(), m_request.filters, filterIndex(filter)));
     });
+}
+
+// Qt names a filter by its whole text or, with the details hidden, by the text shown.
+int SaveFileDialog::filterIndex(const QString& filter) const {
+    const QStringList names = nameFilters();
+    for (int i = 0; i < static_cast<int>(m_request.filters.size()); ++i) {
+        if ((i < names.size() && names[i] == filter) ||
+            m_request.filters[static_cast<std::size_t>(i)].text == filter)
+            return i;
+    }
+    return -1;
 }
 
 QLineEdit* SaveFileDialog::nameEdit() const {
@@ -57,7 +67,7 @@ QLineEdit* SaveFileDialog::nameEdit() const {
 }
 
 int SaveFileDialog::chosenFilter() const {
-    return static_cast<int>(nameFilters().indexOf(selectedNameFilter()));
+    return filterIndex(selectedNameFilter());
 }
 
 void SaveFileDialog::accept() {

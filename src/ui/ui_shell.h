@@ -25,6 +25,8 @@ protected:
     void accept() override;
 
 private:
+    int filterIndex(const QString& filter) const;
+
     SaveFileRequest m_request;
     QString m_chosen;
 };
