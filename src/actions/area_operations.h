@@ -10,9 +10,12 @@ namespace tarnel::operations {
 
 // File menu (file_operations.cpp)
 void NewPlaylistCommand(Application& app, int slot);
+void LoadPlaylistCommand(Application& app, int slot);
+void AddPlaylistCommand(Application& app, int slot);
 void LoadDefaultPlaylist(Application& app, int slot);
 void ReloadPlaylist(Application& app, int slot);
 void SavePlaylist(Application& app, int slot);
+void SavePlaylistAs(Application& app, int slot);
 void ClearPlaylistCommand(Application& app, int slot);
 void RemoveMissingSongs(Application& app, int slot);
 void DeleteCurrentFile(Application& app, int slot);

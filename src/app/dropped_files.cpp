@@ -7,6 +7,7 @@
 #include "playlist/batch_append.h"
 #include "playlist/formats/own_playlist_writer.h"
 #include "playlist/formats/playlist_loader.h"
+#include "playlist/formats/playlist_saver.h"
 #include "playlist/music_file_types.h"
 #include "playlist/next_song.h"
 #include "playlist/playlist_view_sync.h"
@@ -19,13 +20,6 @@
 namespace tarnel {
 
 namespace {
-
-bool IsPlaylistFile(const QString& suffix) {
-    for (const char* ext : {"m3u", "m3u8", "pls", "xspf", "wpl", "aap", "plc", "aimppl"})
-        if (suffix == QLatin1String(ext))
-            return true;
-    return false;
-}
 
 // The one dropped file opened by its kind; false when it is not a preset, timer or playlist file.
 bool OpenSingleFile(Application& app, const QString& path) {
@@ -41,7 +35,7 @@ bool OpenSingleFile(Application& app, const QString& path) {
         app.log(QStringLiteral("Dropped timer file not imported: timers are not available yet"));
         return true;
     }
-    if (!IsPlaylistFile(suffix))
+    if (!IsPlaylistExtension(suffix))
         return false;
     const QString defaultPlaylist = app.locations.defaultPlaylist();
     const bool somethingToKeep =

@@ -202,6 +202,12 @@ bool TextFileWriter::writeLine(QStringView line) {
     return write(line) && write(u"\r\n");
 }
 
+bool TextFileWriter::writeUtf8(QByteArrayView text) {
+    if (encoding_ == TextEncoding::Utf16Le)
+        return write(QString::fromUtf8(text));
+    return writeBytes(text);
+}
+
 bool TextFileWriter::commit() {
     if (!isOk())
         return false;

@@ -53,6 +53,8 @@ public:
     bool write(QStringView text);
     // Writes line followed by CR LF.
     bool writeLine(QStringView line);
+    // Writes UTF-8 text in the file's encoding (as it is for UTF-8 and ANSI); the caller supplies the breaks.
+    bool writeUtf8(QByteArrayView text);
     // Replaces the target with what was written. Only the first call can succeed.
     bool commit();
     QString errorString() const;

@@ -2,6 +2,8 @@
 
 #include "base/utf8_text.h"
 
+#include <algorithm>
+
 namespace tarnel {
 
 bool AddBuffer::add(QStringView path) {
@@ -28,6 +30,16 @@ QString AddBuffer::at(int i) const {
 void AddBuffer::clear() {
     m_text.clear();
     m_spans.clear();
+}
+
+void AddBuffer::reserve(std::size_t entries, std::size_t bytes) {
+    m_spans.reserve(std::min(entries, static_cast<std::size_t>(m_capacity)));
+    m_text.reserve(bytes);
+}
+
+void AddBuffer::release() {
+    std::vector<char>().swap(m_text);
+    std::vector<Span>().swap(m_spans);
 }
 
 void AddBuffer::shrinkToOne() {

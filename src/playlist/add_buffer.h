@@ -30,6 +30,10 @@ public:
     std::size_t textBytes() const { return m_text.size(); }
 
     void clear();
+    // Room for `entries` paths of `bytes` bytes in all (at most the capacity's worth of entries).
+    void reserve(std::size_t entries, std::size_t bytes);
+    // Empty, with its memory given back (after a large batch).
+    void release();
     void shrinkToOne();
 
 private:

@@ -4,11 +4,86 @@
 #include "base/modal_operation.h"
 #include "ui/main_window/song_line.h"
 #include "ui/menus/quick_menus.h"
+#include "ui_model/save_file_names.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace tarnel {
+
+namespace {
+
+QStringList NameFilters(const std::vector<FileFilter>& filters) {
+    QStringList nameFilters;
+    for (const FileFilter& f : filters)
+        nameFilters.append(f.text + QLatin1String(" (") + f.patterns.join(QLatin1Char(' ')) +
+                           QLatin1Char(')'));
+    return nameFilters;
+}
+
+// A requester for files the program reads, Qt's own widgets (not the desktop's) with the player's own filters.
+void SetUpFileDialog(QFileDialog& dialog, const std::vector<FileFilter>& filters) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(NameFilters(filters));
+}
+
+} // namespace
+
+SaveFileDialog::SaveFileDialog(QWidget* parent, const SaveFileRequest& request)
+    : QFileDialog(parent, request.title, request.folder), m_request(request) {
+    SetUpFileDialog(*this, request.filters);
+    // The request's own check asks before a file is overwritten.
+    setOption(QFileDialog::DontConfirmOverwrite);
+    setFileMode(QFileDialog::AnyFile);
+    setAcceptMode(QFileDialog::AcceptSave);
+    const QStringList names = nameFilters();
+    if (request.filter >= 0 && request.filter < names.size())
+        selectNameFilter(names[request.filter]);
+    if (!request.name.isEmpty())
+        selectFile(request.name);
+    connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) {
+        QLineEdit* edit = nameEdit();
+        if (edit != nullptr)
+            edit->setText(NameForChosenFilter(edit->text(), m_request.filters, filterIndex(filter)));
+    });
+}
+
+// Qt names a filter by its whole text or, with the details hidden, by the text shown.
+int SaveFileDialog::filterIndex(const QString& filter) const {
+    const QStringList names = nameFilters();
+    for (int i = 0; i < static_cast<int>(m_request.filters.size()); ++i) {
+        if ((i < names.size() && names[i] == filter) ||
+            m_request.filters[static_cast<std::size_t>(i)].text == filter)
+            return i;
+    }
+    return -1;
+}
+
+QLineEdit* SaveFileDialog::nameEdit() const {
+    return findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+int SaveFileDialog::chosenFilter() const {
+    return filterIndex(selectedNameFilter());
+}
+
+void SaveFileDialog::accept() {
+    const QStringList files = selectedFiles();
+    // An empty name, "..", or a folder's name: Qt's own handling moves into the folder.
+    if (files.isEmpty() || QFileInfo(files.front()).isDir() || nameEdit() == nullptr ||
+        nameEdit()->text().trimmed().isEmpty()) {
+        QFileDialog::accept();
+        return;
+    }
+    QString path = files.front();
+    if (m_request.accept && !m_request.accept(path, chosenFilter()))
+        return;
+    m_chosen = path;
+    QDialog::accept();
+}
 
 UiShell::UiShell(MainWindowHooks hooks) : m_hooks(std::move(hooks)) {}
 
@@ -185,6 +260,26 @@ QStringList UiShell::openFiles(const QString& title, const QString& startFolder,
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
+}
+
+QString UiShell::openFile(const QString& title, const QString& startFolder,
+                          const std::vector<FileFilter>& filters) {
+    const ModalOperation modal(modalDepth());
+    QFileDialog dialog(m_window.get(), title, startFolder);
+    SetUpFileDialog(dialog, filters);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+QString UiShell::saveFile(const SaveFileRequest& request) {
+    const ModalOperation modal(modalDepth());
+    SaveFileDialog dialog(m_window.get(), request);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.chosenPath();
 }
 
 QString UiShell::chooseFolder(const QString& title, const QString& startFolder) {

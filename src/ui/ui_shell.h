@@ -3,10 +3,33 @@
 #include "ui/main_window/main_window.h"
 #include "ui_model/ports.h"
 
+#include <QFileDialog>
 #include <functional>
 #include <memory>
 
+class QLineEdit;
+
 namespace tarnel {
+
+// The save-file requester: Qt's own widgets with the request's filters; OK runs the request's check, which
+// may keep it open. Choosing another filter takes another filter's extension off the typed name.
+class SaveFileDialog final : public QFileDialog {
+public:
+    SaveFileDialog(QWidget* parent, const SaveFileRequest& request);
+    // The path the check let through; empty until then.
+    QString chosenPath() const { return m_chosen; }
+    QLineEdit* nameEdit() const;
+    int chosenFilter() const;
+
+protected:
+    void accept() override;
+
+private:
+    int filterIndex(const QString& filter) const;
+
+    SaveFileRequest m_request;
+    QString m_chosen;
+};
 
 // The widgets side of the core's ports: owns the main window and shows what the core reports.
 class UiShell final : public WindowPort, public DisplayPort, public DialogPort, public MenuPort {
@@ -53,6 +76,9 @@ public:
     // The add commands' questions
     QStringList openFiles(const QString& title, const QString& startFolder,
                           const std::vector<FileFilter>& filters) override;
+    QString openFile(const QString& title, const QString& startFolder,
+                     const std::vector<FileFilter>& filters) override;
+    QString saveFile(const SaveFileRequest& request) override;
     QString chooseFolder(const QString& title, const QString& startFolder) override;
     int askDropCommand() override;
 

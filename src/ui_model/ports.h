@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace tarnel {
@@ -64,6 +65,18 @@ struct FileFilter {
     QStringList patterns;
 };
 
+// What a save-file requester asks. It starts in `folder` with `name` in its name field and the filter
+// `filter` chosen. On OK, `accept` gets the chosen path and the filter then chosen; it may change the path
+// (an extension added) and returns false to keep the requester open (a refused or not overwritten file).
+struct SaveFileRequest {
+    QString title;
+    QString folder;
+    QString name;
+    std::vector<FileFilter> filters;
+    int filter = 0;
+    std::function<bool(QString& path, int filter)> accept;
+};
+
 // Message boxes and modal dialogs. A screen that cannot ask answers the file and folder requesters and the
 // drop menu as if the user cancelled.
 class DialogPort {
@@ -76,6 +89,13 @@ public:
                                   const std::vector<FileFilter>& /*filters*/) {
         return {};
     }
+    // One existing file; empty when the user cancelled.
+    virtual QString openFile(const QString& /*title*/, const QString& /*startFolder*/,
+                             const std::vector<FileFilter>& /*filters*/) {
+        return {};
+    }
+    // A file to write, as `accept` let it through; empty when the user cancelled.
+    virtual QString saveFile(const SaveFileRequest& /*request*/) { return {}; }
     // An existing folder; empty when the user cancelled.
     virtual QString chooseFolder(const QString& /*title*/, const QString& /*startFolder*/) { return {}; }
     // The menu that asks what to do with dropped files, at the pointer: 1900..1904, or 0 for nothing.

@@ -140,9 +140,40 @@ public:
     QStringList events;
 };
 
-// Answers message boxes from a script (kAnswerOk when the script is empty) and records what was asked.
+// Answers message boxes from a script (kAnswerOk when the script is empty) and records what was asked. The
+// file requesters answer from their scripts too (cancel when empty). A save requester tries the scripted
+// names in turn, as a user typing again after a refusal, until the request's check lets one through; an
+// empty name cancels.
 class ScriptedDialogs final : public DialogPort {
 public:
+    struct SaveAnswer {
+        QString path;
+        int filter = 0;
+    };
+
+    QString openFile(const QString& title, const QString& startFolder,
+                     const std::vector<FileFilter>& filters) override {
+        openRequests.append(title + QLatin1String(" in ") + startFolder);
+        openFilters = filters;
+        if (openAnswers.empty())
+            return {};
+        const QString a = openAnswers.front();
+        openAnswers.pop_front();
+        return a;
+    }
+    QString saveFile(const SaveFileRequest& request) override {
+        saveRequests.push_back(request);
+        while (!saveAnswers.empty()) {
+            SaveAnswer a = saveAnswers.front();
+            saveAnswers.pop_front();
+            if (a.path.isEmpty())
+                return {};
+            if (!request.accept || request.accept(a.path, a.filter))
+                return a.path;
+        }
+        return {};
+    }
+
     int messageBox(const QString& caption, const QString& text, MessageIcon, MessageButtons) override {
         asked.append(caption + QLatin1String(": ") + text);
         if (answers.empty())
@@ -153,6 +184,11 @@ public:
     }
     QStringList asked;
     std::deque<int> answers;
+    QStringList openRequests; // "title in folder"
+    std::vector<FileFilter> openFilters;
+    std::deque<QString> openAnswers;
+    std::vector<SaveFileRequest> saveRequests;
+    std::deque<SaveAnswer> saveAnswers;
 };
 
 // Everything an Application needs, faked, with the debug lines recorded.

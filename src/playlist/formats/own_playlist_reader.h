@@ -13,6 +13,7 @@ class Application;
 
 // The first line of a playlist in the program's own format.
 inline constexpr QStringView kOwnPlaylistHeader = u"#Tarnel100m3u";
+inline constexpr std::string_view kOwnPlaylistHeaderUtf8 = "#Tarnel100m3u";
 
 // The player state a playlist file carried, kept until the rows are read and the songs can be found.
 struct StoredPlayerState {

@@ -4,9 +4,9 @@
 #include "base/string_table.h"
 #include "base/text_file.h"
 #include "base/utf8_text.h"
+#include "playlist/formats/foreign_playlist_reader.h"
 #include "playlist/formats/own_playlist_reader.h"
 #include "playlist/formats/own_playlist_resume.h"
-#include "playlist/formats/playlist_loader_m3u.h"
 #include "playlist/music_file_types.h"
 #include "playlist/playlist_capacity.h"
 #include "playlist/playlist_reset.h"
@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -28,18 +29,34 @@ constexpr int kLastAutoRefreshCommand = 414;
 constexpr int kNotFound = 2145;
 constexpr int kNotFoundCaption = 2146;
 
-enum class Reader { None, M3u };
+// The reader by the lower-cased extension, and the encoding of a file without a byte order mark.
+struct ReaderChoice {
+    bool known = false;
+    bool ownFormatPossible = false; // m3u and m3u8 may be in the own format, known by its header
+    ForeignFormat format = ForeignFormat::M3u;
+    TextEncoding encoding = TextEncoding::Ansi;
+};
 
-Reader ReaderFor(const QString& extension, TextEncoding& encoding) {
-    if (extension == QLatin1String("m3u8")) {
-        encoding = TextEncoding::Utf8;
-        return Reader::M3u;
+ReaderChoice ReaderFor(const QString& extension) {
+    static constexpr struct {
+        const char* extension;
+        ForeignFormat format;
+        TextEncoding encoding;
+    } kReaders[] = {
+        {"m3u8", ForeignFormat::M3u, TextEncoding::Utf8},
+        {"m3u", ForeignFormat::M3u, TextEncoding::Ansi},
+        {"pls", ForeignFormat::Pls, TextEncoding::Ansi},
+        {"aap", ForeignFormat::Apollo, TextEncoding::Ansi},
+        {"wpl", ForeignFormat::Wpl, TextEncoding::Utf8},
+        {"xspf", ForeignFormat::Xspf, TextEncoding::Ansi},
+        {"aimppl", ForeignFormat::Aimp3, TextEncoding::Utf16Le},
+        {"plc", ForeignFormat::Aimp2, TextEncoding::Utf16Le},
+    };
+    for (const auto& r : kReaders) {
+        if (extension == QLatin1String(r.extension))
+            return {true, r.format == ForeignFormat::M3u, r.format, r.encoding};
     }
-    if (extension == QLatin1String("m3u")) {
-        encoding = TextEncoding::Ansi;
-        return Reader::M3u;
-    }
-    return Reader::None;
+    return {};
 }
 
 // A playlist file or a folder named at start-up; true when the playlist got something from it.
@@ -65,21 +82,60 @@ bool LoadArgument(Application& app, const QString& argument) {
 
 // A playlist file as UTF-8 lines, by the text reader's rules (byte order marks, the size limit, a zero
 // ending the text, CR, LF and CR LF), but with one buffer for the whole file and no string per line: a
-// million rows are read in one pass.
+// million rows are read in one pass. ANSI text is taken as UTF-8 when it is valid UTF-8, as Windows-1252
+// otherwise, except in an XSPF file whose declaration names UTF-8.
 struct Utf8Lines {
     bool ok = false;
+    bool utf16 = false; // the file was UTF-16LE
     QByteArray text;
     std::vector<std::string_view> lines;
 };
 
-bool IsAscii(QByteArrayView bytes) {
-    unsigned char any = 0;
-    for (const char c : bytes)
-        any |= static_cast<unsigned char>(c);
-    return any < 0x80;
+QByteArrayView CutAtZero(QByteArrayView body) {
+    const void* zero =
+        body.isEmpty() ? nullptr : std::memchr(body.data(), 0, static_cast<std::size_t>(body.size()));
+    return zero ? body.first(static_cast<const char*>(zero) - body.data()) : body;
 }
 
-Utf8Lines ReadUtf8Lines(const QString& path, TextEncoding defaultEncoding, std::int64_t sizeLimit) {
+// Lines end at LF, CR LF and a lone CR; a break at the very end adds no empty line. Found with memchr: a
+// hundred thousand lines take a few milliseconds.
+void SplitLines(QByteArrayView body, std::vector<std::string_view>& lines) {
+    const char* p = body.data();
+    const qsizetype n = body.size();
+    lines.reserve(static_cast<std::size_t>(n / 48 + 16));
+    qsizetype start = 0;
+    while (start < n) {
+        const auto* lf =
+            static_cast<const char*>(std::memchr(p + start, '\n', static_cast<std::size_t>(n - start)));
+        const qsizetype end = lf ? lf - p : n;
+        bool crlf = false;
+        // Lone CRs before the LF end lines too; a CR right before it belongs to it.
+        while (start < end) {
+            const auto* cr =
+                static_cast<const char*>(std::memchr(p + start, '\r', static_cast<std::size_t>(end - start)));
+            if (cr == nullptr)
+                break;
+            lines.emplace_back(p + start, static_cast<std::size_t>(cr - p - start));
+            start = cr - p + 1;
+            if (start == end && lf != nullptr) {
+                crlf = true;
+                break;
+            }
+        }
+        if (lf != nullptr) {
+            if (!crlf)
+                lines.emplace_back(p + start, static_cast<std::size_t>(end - start));
+            start = end + 1;
+        } else {
+            if (start < n)
+                lines.emplace_back(p + start, static_cast<std::size_t>(n - start));
+            break;
+        }
+    }
+}
+
+Utf8Lines ReadUtf8Lines(const QString& path, TextEncoding defaultEncoding, bool xspf,
+                        std::int64_t sizeLimit) {
     Utf8Lines out;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || f.size() > sizeLimit)
@@ -90,39 +146,32 @@ Utf8Lines ReadUtf8Lines(const QString& path, TextEncoding defaultEncoding, std::
     const bool utf8Mark = bytes.startsWith("\xEF\xBB\xBF");
     const bool utf16Mark = bytes.startsWith("\xFF\xFE") && bytes.size() % 2 == 0;
     QByteArrayView body;
-    if (utf8Mark || (!utf16Mark && defaultEncoding == TextEncoding::Utf8)) {
+    if (utf16Mark || (!utf8Mark && defaultEncoding == TextEncoding::Utf16Le)) {
+        if (bytes.size() % 2 != 0)
+            return out;
+        QStringDecoder decode(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
+        QString text = decode(QByteArrayView(bytes).sliced(utf16Mark ? 2 : 0));
+        const qsizetype zero = text.indexOf(QChar(u'\0'));
+        if (zero >= 0)
+            text.truncate(zero);
+        out.utf16 = true;
+        out.text = text.toUtf8();
+        body = out.text;
+    } else {
         out.text = std::move(bytes);
-        body = QByteArrayView(out.text).sliced(utf8Mark ? 3 : 0);
-        const void* zero =
-            body.isEmpty() ? nullptr : std::memchr(body.data(), 0, static_cast<std::size_t>(body.size()));
-        if (zero)
-            body = body.first(static_cast<const char*>(zero) - body.data());
-        // Broken sequences become U+FFFD, as everywhere else.
-        if (!IsAscii(body)) {
-            out.text = QString::fromUtf8(body).toUtf8();
+        body = CutAtZero(QByteArrayView(out.text).sliced(utf8Mark ? 3 : 0));
+        if (!body.isValidUtf8()) {
+            // Broken sequences become U+FFFD, as everywhere else.
+            if (utf8Mark || defaultEncoding == TextEncoding::Utf8 ||
+                (xspf &&
+                 XspfDeclaresUtf8(std::string_view(body.data(), static_cast<std::size_t>(body.size())))))
+                out.text = QString::fromUtf8(body).toUtf8();
+            else
+                out.text = DecodeWindows1252(body).toUtf8();
             body = out.text;
         }
-    } else {
-        const TextFileContent content = DecodeTextBytes(bytes, defaultEncoding);
-        if (!content.ok)
-            return out;
-        for (const QString& line : content.lines)
-            out.text += line.toUtf8() + '\n';
-        body = out.text;
     }
-    const char* p = body.data();
-    const qsizetype n = body.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] != '\r' && p[i] != '\n')
-            continue;
-        out.lines.emplace_back(p + start, static_cast<std::size_t>(i - start));
-        if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        out.lines.emplace_back(p + start, static_cast<std::size_t>(n - start));
+    SplitLines(body, out.lines);
     out.ok = true;
     return out;
 }
@@ -188,15 +237,15 @@ bool LoadPlaylistFile(Application& app, const QString& pathArgument, bool append
     bool ok = false;
     StoredPlayerState stored;
     const QString extension = QFileInfo(path).suffix().toLower();
-    TextEncoding encoding = TextEncoding::Ansi;
-    const Reader reader = ReaderFor(extension, encoding);
-    const Utf8Lines file = reader == Reader::None
-                               ? Utf8Lines{}
-                               : ReadUtf8Lines(path, encoding, PlaylistFileSizeLimit(pl.capacity()));
+    const ReaderChoice reader = ReaderFor(extension);
+    const Utf8Lines file = reader.known
+                               ? ReadUtf8Lines(path, reader.encoding, reader.format == ForeignFormat::Xspf,
+                                               PlaylistFileSizeLimit(pl.capacity()))
+                               : Utf8Lines{};
     if (!file.ok) {
         app.log(QLatin1String("Error loading playlist (") + path + QLatin1Char(')'));
         if (unreadable != nullptr)
-            *unreadable = reader != Reader::None && QFileInfo::exists(path);
+            *unreadable = reader.known && QFileInfo::exists(path);
     } else {
         app.log(QLatin1String("Loading playlist (") + path + QLatin1Char(')'));
         if (!file.lines.empty()) {
@@ -204,15 +253,11 @@ bool LoadPlaylistFile(Application& app, const QString& pathArgument, bool append
                 ReplacePlaylist(app);
                 firstNewRow = 0;
             }
-            if (FromUtf8(file.lines.front()) == kOwnPlaylistHeader) {
+            const bool own = reader.ownFormatPossible && file.lines.front() == kOwnPlaylistHeaderUtf8;
+            if (own)
                 ReadOwnPlaylist(app, std::span(file.lines).subspan(1), {append, restoreState}, stored);
-            } else {
-                std::vector<QString> lines;
-                lines.reserve(file.lines.size());
-                for (const std::string_view line : file.lines)
-                    lines.push_back(FromUtf8(line));
-                ReadPlainM3u(app, lines, path);
-            }
+            else
+                ReadForeignPlaylist(app, reader.format, file.lines, path, file.utf16);
             if (extension == QLatin1String("m3u8") && !append) {
                 pl.file.fileName = path;
                 pl.file.needsSaveAs = false;

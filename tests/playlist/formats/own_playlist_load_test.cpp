@@ -62,11 +62,11 @@ TEST(PlaylistLoad, APlainM3uListsPathsRelativeToItsFolderAndStreamsAsStations) {
 TEST(PlaylistLoad, OtherFormatsAndUnreadableFilesAreRefusedWithoutTouchingThePlaylist) {
     OwnPlaylistRig rig;
     rig.rows({"D0 /keep", "1 /keep/a.mp3"});
-    const QString pls = rig.write("list.pls", {"[playlist]", "File1=/x.mp3"});
+    const QString txt = rig.write("list.txt", {"/x.mp3"});
     const QString missing = rig.path("missing.m3u8");
     const QString huge = rig.write("huge.m3u8", Own({"/a.mp3"}));
     QFile(huge).resize(kMaxTextFileSize + 1); // 64 MiB, sparse
-    for (const QString& file : {pls, missing, huge}) {
+    for (const QString& file : {txt, missing, huge}) {
         EXPECT_FALSE(LoadPlaylistFile(rig.app, file, false, false));
         EXPECT_EQ(rig.logLines().last(), "Error loading playlist (" + file + ")");
     }

@@ -1,0 +1,138 @@
+#include "playlist/formats/foreign_playlist_reader.h"
+
+#include "app/application.h"
+#include "base/utf8_text.h"
+#include "config/layer_settings.h"
+#include "playlist/batch_append.h"
+#include "playlist/formats/foreign_entry.h"
+#include "playlist/music_file_types.h"
+
+#include <sys/stat.h>
+
+namespace tarnel {
+
+namespace {
+
+constexpr int kLinesBetweenPumps = 64;
+constexpr int kPumpIntervalMs = 200;
+constexpr int kPumpMs = 25;
+
+// A line break cannot stay inside a row's path (the own format could not write it), nor can a zero byte
+// ("%00" in a URI), which no Linux path holds.
+bool HasForbiddenByte(std::string_view path) {
+    for (const char c : path)
+        if (c == '\r' || c == '\n' || c == '\0')
+            return true;
+    return false;
+}
+
+bool IsExistingFile(std::string_view path) {
+    struct stat st {};
+    return ::stat(std::string(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+class LoadSink final : public EntrySink {
+public:
+    LoadSink(Application& app, const QString& playlistPath)
+        : m_app(app), m_pl(app.playlist), m_normalise(ToUtf8(playlistPath)),
+          m_check(app.settings.CheckSongsOnPlaylistLoad), m_playable(EngineFileTypes()),
+          m_lastPause(app.clock.steadyMs()) {}
+
+    bool line() override {
+        if (++m_lines % kLinesBetweenPumps != 0)
+            return true;
+        const std::int64_t now = m_app.clock.steadyMs();
+        if (now - m_lastPause < kPumpIntervalMs)
+            return true;
+        m_app.pump.pumpMessagesFor(kPumpMs);
+        m_lastPause = m_app.clock.steadyMs();
+        return !m_pl.abortReading;
+    }
+
+    bool entry(std::string_view raw) override {
+        const EntryNormaliser::Entry e = m_normalise(raw);
+        if (e.text.empty())
+            return true;
+        if (e.address) {
+            const QString address = FromUtf8(e.text);
+            m_app.stations.add(address, address, QString());
+            return true;
+        }
+        if (HasForbiddenByte(e.text) || !m_playable.matches(e.text) || (m_check && !IsExistingFile(e.text)))
+            return true;
+        m_pl.addBuffer.add(e.text); // beyond the capacity, songs are left out
+        return true;
+    }
+
+private:
+    Application& m_app;
+    Playlist& m_pl;
+    EntryNormaliser m_normalise;
+    const bool m_check;
+    const MusicFileTypes m_playable;
+    std::int64_t m_lastPause;
+    std::int64_t m_lines = 0;
+};
+
+} // namespace
+
+QString ForeignReaderLogLine(ForeignFormat format) {
+    switch (format) {
+    case ForeignFormat::M3u:
+        return QStringLiteral("  (m3u playlist)");
+    case ForeignFormat::Pls:
+        return QStringLiteral("  (pls playlist)");
+    case ForeignFormat::Apollo:
+        return QStringLiteral("  (aap Apollo playlist)");
+    case ForeignFormat::Aimp3:
+        return QStringLiteral("  (AIMP3 playlist)");
+    case ForeignFormat::Aimp2:
+        return QStringLiteral("  (AIMP2 playlist)");
+    case ForeignFormat::Xspf:
+        return QStringLiteral("  (xspf playlist)");
+    case ForeignFormat::Wpl:
+        return QStringLiteral("  (wpl playlist)");
+    }
+    return {};
+}
+
+void ReadForeignPlaylist(Application& app, ForeignFormat format, TextLines lines, const QString& playlistPath,
+                         bool readAsUtf16) {
+    app.log(ForeignReaderLogLine(format));
+    Playlist& pl = app.playlist;
+    pl.addBuffer.clear();
+    // Room for every line as an entry: no copying while a long list is staged.
+    std::size_t bytes = 0;
+    for (const std::string_view line : lines)
+        bytes += line.size();
+    pl.addBuffer.reserve(lines.size(), bytes);
+    LoadSink sink(app, playlistPath);
+    switch (format) {
+    case ForeignFormat::M3u:
+        ReadM3uEntries(lines, sink);
+        break;
+    case ForeignFormat::Pls:
+        ReadPlsEntries(lines, sink);
+        break;
+    case ForeignFormat::Apollo:
+        ReadApolloEntries(lines, sink);
+        break;
+    case ForeignFormat::Aimp3:
+        ReadAimp3Entries(lines, sink);
+        break;
+    case ForeignFormat::Aimp2:
+        ReadAimp2Entries(lines, sink);
+        break;
+    case ForeignFormat::Xspf:
+        ReadXspfEntries(lines, readAsUtf16, sink);
+        break;
+    case ForeignFormat::Wpl:
+        ReadWplEntries(lines, sink);
+        break;
+    }
+    BatchAppend(app, false, pl.addBuffer.size(), app.settings.Sorting);
+    // A hundred thousand paths need not stay staged once they are rows.
+    pl.addBuffer.release();
+}
+
+} // namespace tarnel
