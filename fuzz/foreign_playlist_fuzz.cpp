@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool sorting = (data[0] & 8) != 0;
     static QTemporaryDir dir;
     const QString input = dir.filePath("lists/in." + extension);
-    static const bool made = QDir().mkpath(dir.filePath("lists"));
+    static const bool made = QDir().mkpath(dir.filePath("lists")) && QDir().mkpath(dir.filePath("2")) &&
+                             QDir().mkpath(dir.filePath("3"));
     (void)made;
     {
         QFile f(input);
@@ -48,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadPlaylistFile(first.app, input, false, false);
     if (first.app.playlist.count() > first.app.playlist.capacity())
         __builtin_trap();
-    const QString once = dir.filePath("lists/once." + extension),
-                  twice = dir.filePath("lists/twice." + extension),
-                  thrice = dir.filePath("lists/thrice." + extension);
+    // The AIMP formats write the file's name: the two compared exports have the same one.
+    const QString once = dir.filePath("lists/once." + extension), twice = dir.filePath("2/out." + extension),
+                  thrice = dir.filePath("3/out." + extension);
     if (!SavePlaylistFile(first.app, once, false))
         __builtin_trap();
 
