@@ -39,16 +39,25 @@ TEST_F(ExecuteActionTest, ActionsWithoutOperationAreGreyedEverywhereAndRefusedWi
         greyed += !exists;
     }
     EXPECT_GT(greyed, 0);
-    EXPECT_FALSE(app.commands.isEnabled(31));
     EXPECT_TRUE(app.commands.isEnabled(10));
-    app.commands.enable(31, true); // whatever else enables it, it stays grey
-    EXPECT_FALSE(app.commands.isEnabled(31));
+    // A menu code whose action is still missing stays grey, whatever else enables it.
+    int missingCode = -1;
+    for (int code = 0; code < CommandState::kCodes && missingCode < 0; ++code)
+        if (const int slot = ActionSlotForMenuCode(code);
+            slot >= 0 && ActionOperationFor(slot).run == nullptr)
+            missingCode = code;
+    ASSERT_GE(missingCode, 0);
+    app.commands.enable(missingCode, true);
+    EXPECT_FALSE(app.commands.isEnabled(missingCode));
 
+    const int slot = ActionSlotForMenuCode(missingCode);
     const qsizetype before = f.debugLines.size();
-    ExecuteAction(app, 6, true);
+    ExecuteAction(app, slot, true);
     ASSERT_EQ(f.debugLines.size(), before + 1);
-    EXPECT_TRUE(f.debugLines.last().endsWith("Action FileLoadPL is not available (the load-playlist dialog)"))
-        << f.debugLines.last().toStdString();
+    const QString expected = QLatin1String("Action ") + ActionName(slot).toString() +
+                             QLatin1String(" is not available (") +
+                             QLatin1String(ActionOperationFor(slot).waitsFor) + u')';
+    EXPECT_TRUE(f.debugLines.last().endsWith(expected)) << f.debugLines.last().toStdString();
 }
 
 TEST_F(ExecuteActionTest, ShowPreviousSongsOpensTheListFromItsKeyAndItsMenu) {
