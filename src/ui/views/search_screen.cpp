@@ -17,7 +17,6 @@ constexpr int kQuickFindView = 1;
 
 SearchScreen::SearchScreen(Application& app, std::function<MainWindow*()> window)
     : m_app(app), m_window(std::move(window)) {
-    m_texts.load(app.strings.language());
     app.playlist.connect(this);
 }
 
@@ -54,6 +53,9 @@ void SearchScreen::resultsChanged() {
 }
 
 bool SearchScreen::openFindDialog() {
+    // The language is chosen by the start-up, after the screen was wired.
+    if (m_texts.language() != m_app.strings.language() || !m_texts.has(QStringLiteral("D1540/caption")))
+        m_texts.load(m_app.strings.language());
     MainWindow* window = m_window();
     if (m_dialog || window == nullptr)
         return false;
