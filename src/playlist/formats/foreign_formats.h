@@ -46,6 +46,8 @@ void ReadXspfEntries(TextLines lines, bool readAsUtf16, EntrySink& sink);
 bool XspfDeclaresUtf8(std::string_view text);
 // wpl: the src value of every media element (several per line), trimmed, XML entities decoded.
 void ReadWplEntries(TextLines lines, EntrySink& sink);
+// The reader of `format`.
+void ReadForeignEntries(ForeignFormat format, TextLines lines, bool readAsUtf16, EntrySink& sink);
 
 // What an export holds: the songs' paths in row order, then the stations' addresses in list order (UTF-8),
 // and the playlist's name (the target's file name without its extension) for the AIMP headers.

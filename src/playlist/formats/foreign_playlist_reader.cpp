@@ -107,29 +107,7 @@ void ReadForeignPlaylist(Application& app, ForeignFormat format, TextLines lines
         bytes += line.size();
     pl.addBuffer.reserve(lines.size(), bytes);
     LoadSink sink(app, playlistPath);
-    switch (format) {
-    case ForeignFormat::M3u:
-        ReadM3uEntries(lines, sink);
-        break;
-    case ForeignFormat::Pls:
-        ReadPlsEntries(lines, sink);
-        break;
-    case ForeignFormat::Apollo:
-        ReadApolloEntries(lines, sink);
-        break;
-    case ForeignFormat::Aimp3:
-        ReadAimp3Entries(lines, sink);
-        break;
-    case ForeignFormat::Aimp2:
-        ReadAimp2Entries(lines, sink);
-        break;
-    case ForeignFormat::Xspf:
-        ReadXspfEntries(lines, readAsUtf16, sink);
-        break;
-    case ForeignFormat::Wpl:
-        ReadWplEntries(lines, sink);
-        break;
-    }
+    ReadForeignEntries(format, lines, readAsUtf16, sink);
     BatchAppend(app, false, pl.addBuffer.size(), app.settings.Sorting);
     // A hundred thousand paths need not stay staged once they are rows.
     pl.addBuffer.release();

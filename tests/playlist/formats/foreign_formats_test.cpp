@@ -45,29 +45,7 @@ std::vector<std::string_view> Lines(std::string_view text) {
 Entries Read(ForeignFormat format, std::string_view text, bool utf16 = false) {
     const std::vector<std::string_view> lines = Lines(text);
     Collect sink;
-    switch (format) {
-    case ForeignFormat::M3u:
-        ReadM3uEntries(lines, sink);
-        break;
-    case ForeignFormat::Pls:
-        ReadPlsEntries(lines, sink);
-        break;
-    case ForeignFormat::Apollo:
-        ReadApolloEntries(lines, sink);
-        break;
-    case ForeignFormat::Aimp3:
-        ReadAimp3Entries(lines, sink);
-        break;
-    case ForeignFormat::Aimp2:
-        ReadAimp2Entries(lines, sink);
-        break;
-    case ForeignFormat::Xspf:
-        ReadXspfEntries(lines, utf16, sink);
-        break;
-    case ForeignFormat::Wpl:
-        ReadWplEntries(lines, sink);
-        break;
-    }
+    ReadForeignEntries(format, lines, utf16, sink);
     return sink.entries;
 }
 
