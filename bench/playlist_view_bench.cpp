@@ -4,6 +4,7 @@
 #include "playlist/batch_append.h"
 #include "playlist/playlist_view_sync.h"
 #include "playlist_bench_rig.h"
+#include "screenless_qt.h"
 #include "ui/lists/owner_list_box.h"
 #include "ui/lists/playlist_view.h"
 #include "ui/ui_fonts.h"
@@ -18,23 +19,7 @@ namespace {
 
 constexpr int kRows = 1'000'000;
 
-// Widgets need an application object; the benchmarks run without a screen.
-class ScreenlessQt {
-public:
-    ScreenlessQt() {
-        if (QApplication::instance() == nullptr) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            m_app = std::make_unique<QApplication>(m_argc, m_argv);
-        }
-    }
-
-private:
-    int m_argc = 1;
-    char m_name[16] = "view_bench";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_app;
-};
+using bench::ScreenlessQt;
 
 // What the list itself holds for a million rows, all selected: resident memory (first, while the heap is
 // fresh) and its own arrays.

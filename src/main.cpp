@@ -4,6 +4,7 @@
 #include "app/usage_text.h"
 #include "base/qt_message_pump.h"
 #include "playlist/playlist_capacity.h"
+#include "ui/qt_translations.h"
 #include "ui/ui_wiring.h"
 
 #include <QApplication>
@@ -60,11 +61,14 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Tarnel"));
     QApplication::setOrganizationName(QStringLiteral("vornak"));
+    InstallQtTranslations(qtApp, ChooseLanguage(QLocale::system().uiLanguages()));
 
     SystemClock clock;
     QtMessagePump pump;
     UiWiring ui(clock, pump);
-    Application app(clock, pump, ui.ports(), StandardErrorSink());
+    // On a terminal only problems, unless asked for every diagnostic line.
+    const bool verbose = early.hasSwitch(u"VERBOSE") || qEnvironmentVariableIntValue("TARNEL_VERBOSE") != 0;
+    Application app(clock, pump, ui.ports(), StandardErrorSink(verbose));
     ui.attach(app);
 
     StartupEnvironment env;

@@ -47,6 +47,7 @@ void PopupSoundFontMenu(Application& app, int slot);
 void SelectCurrentSongRow(Application& app, int slot);
 void SelectRandomSong(Application& app, int slot);
 void MoveSelection(Application& app, int slot);
+void PageList(Application& app, int slot);
 void AddFiles(Application& app, int slot);
 void AddFolder(Application& app, int slot);
 void CopyToEnd(Application& app, int slot);

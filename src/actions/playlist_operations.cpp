@@ -28,6 +28,10 @@ void MoveSelection(Application& app, int slot) {
     SelectNeighbourSong(app, slot == 147 ? -1 : +1);
 }
 
+void PageList(Application& app, int slot) {
+    app.playlist.view().pageKey(slot == 150);
+}
+
 void AddFiles(Application& app, int) {
     if (AddFilesCommand(app))
         LetAutoPlayStart(app);

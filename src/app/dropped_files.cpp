@@ -179,12 +179,10 @@ void ProcessDroppedFiles(Application& app, const DroppedFiles& drop) {
         ApplyDropCommand(app, command, row);
 }
 
-QStringList CollectDragPaths(Application& app, bool songsOnly) {
+QStringList SelectedPaths(Application& app, bool songsOnly) {
     Playlist& pl = app.playlist;
-    if (!app.shell.switches.dragOutAllowed || app.shell.busy || app.autoRefresh.reading ||
-        pl.autoRefresh().readingRunning())
+    if (app.shell.busy || app.autoRefresh.reading || pl.autoRefresh().readingRunning())
         return {};
-    app.log(QStringLiteral("Preparing OLE Dragging"));
     const std::vector<int> rows = pl.view().selectedRows();
     QStringList paths;
     if (rows.size() == 1) {
@@ -208,6 +206,15 @@ QStringList CollectDragPaths(Application& app, bool songsOnly) {
             paths.removeIf([&](const QString& p) { return Inside(p, path); });
         paths.append(path);
     }
+    return paths;
+}
+
+QStringList CollectDragPaths(Application& app, bool songsOnly) {
+    if (!app.shell.switches.dragOutAllowed)
+        return {};
+    const QStringList paths = SelectedPaths(app, songsOnly);
+    if (!paths.isEmpty())
+        app.log(QStringLiteral("Preparing OLE Dragging"));
     return paths;
 }
 

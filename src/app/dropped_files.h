@@ -25,6 +25,10 @@ void PostDroppedFiles(Application& app, DroppedFiles drop);
 // during an automatic reading.
 void ProcessDroppedFiles(Application& app, const DroppedFiles& drop);
 
+// The selected rows' files and folders, none inside another (with songsOnly, the selected songs alone):
+// what a copy to the clipboard carries. Empty while busy or reading.
+QStringList SelectedPaths(Application& app, bool songsOnly);
+
 // The paths a drag out of the playlist carries: the selected rows' files and folders, none inside another
 // (with songsOnly, the selected songs alone). Empty when dragging is not allowed now.
 QStringList CollectDragPaths(Application& app, bool songsOnly);

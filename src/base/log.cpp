@@ -4,13 +4,23 @@
 #include "base/text_file.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace tarnel {
 
-DebugSink StandardErrorSink() {
-    return [](const QString& line) {
+bool IsProblemLine(QStringView line) {
+    static constexpr QStringView kMarks[] = {u"error", u"fail",    u"could not",  u"cannot",
+                                             u"###",   u"warning", u"not found: "};
+    return std::any_of(std::begin(kMarks), std::end(kMarks),
+                       [line](QStringView mark) { return line.contains(mark, Qt::CaseInsensitive); });
+}
+
+DebugSink StandardErrorSink(bool verbose) {
+    return [verbose](const QString& line) {
+        if (!verbose && !IsProblemLine(line))
+            return;
         const QByteArray bytes = line.toUtf8();
         std::fprintf(stderr, "%s\n", bytes.constData());
     };

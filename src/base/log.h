@@ -12,7 +12,10 @@ namespace tarnel {
 
 // Where a diagnostic line goes besides the file: standard error in the program, a recorder in tests.
 using DebugSink = std::function<void(const QString& line)>;
-DebugSink StandardErrorSink();
+// Every line when verbose; otherwise only the lines that report a problem (IsProblemLine).
+DebugSink StandardErrorSink(bool verbose);
+// A diagnostic line that tells of an error or a failure, worth showing on a terminal unasked.
+bool IsProblemLine(QStringView line);
 
 // "2009-3-07, 14:05:09.042 text": month unpadded, day and time zero-padded.
 QString FormatLogLine(const QDateTime& when, const QString& text);

@@ -149,6 +149,7 @@ private:
         std::vector<int> selectedRows() const override { return {}; }
         void invertSelection() override {}
         void scrollToRow(int) override {}
+        void pageKey(bool) override {}
         void directoryStructureChanged() override {}
         void showReadingProgress(bool) override {}
         void setReadingProgress(int) override {}

@@ -30,6 +30,8 @@ public:
     // Selects the row and scrolls it into view; other rows keep their selection only with keepOthers.
     virtual void selectAndScroll(int row, bool keepOthers) = 0;
     virtual void scrollToRow(int row) = 0;
+    // The list's own Page Up / Page Down key, as if pressed in the list.
+    virtual void pageKey(bool down) = 0;
     // The selected rows, ascending.
     virtual std::vector<int> selectedRows() const = 0;
     virtual void invertSelection() = 0;

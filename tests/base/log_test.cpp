@@ -140,5 +140,14 @@ TEST(PlayLog, TruncatedFileOrDailyFiles) {
               std::vector<QString>{"00:00:01 /m/three.mp3"});
 }
 
+TEST(DiagnosticLog, ProblemLinesAreTheOnesATerminalShowsUnasked) {
+    for (const char* line : {"### Error 6310", "Error saving configuration", "  loading failed (3)",
+                             "Could not regKey: Ctrl+Alt+X, 0", "Not found: /music/gone", "Warning: odd"})
+        EXPECT_TRUE(IsProblemLine(QString::fromUtf8(line))) << line;
+    for (const char* line :
+         {"Performing misc options", "Loading player form", "  not found. removing", "Tarnel music player"})
+        EXPECT_FALSE(IsProblemLine(QString::fromUtf8(line))) << line;
+}
+
 } // namespace
 } // namespace tarnel

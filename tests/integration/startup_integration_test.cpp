@@ -73,5 +73,35 @@ TEST(Program, HelpAndVersionAnswerWithoutStarting) {
     }
 }
 
+TEST(Program, TheTerminalShowsProblemsUnlessAskedForEveryDiagnosticLine) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    struct Case {
+        const char* name;
+        QStringList extra;
+        bool verboseEnv;
+        bool everyLine;
+    };
+    for (const Case& c : {Case{"quiet", {}, false, false}, Case{"switch", {"--verbose"}, false, true},
+                          Case{"environment", {}, true, true}}) {
+        SCOPED_TRACE(c.name);
+        const QString base = tmp.path() + "/" + c.name;
+        auto env = OffscreenEnvironment();
+        if (c.verboseEnv)
+            env.insert("TARNEL_VERBOSE", "1");
+        QProcess player;
+        player.setProcessEnvironment(env);
+        player.start(TarnelProgram(), QStringList{"--base=" + base + ".ini", "--multiinst"} + c.extra);
+        ASSERT_TRUE(player.waitForStarted(10000));
+        ASSERT_TRUE(test::WaitForLogLine(base + ".dbg", "Performing misc options", 30000));
+        ::kill(static_cast<pid_t>(player.processId()), SIGTERM);
+        ASSERT_TRUE(player.waitForFinished(30000));
+        const QString out = QString::fromUtf8(player.readAllStandardOutput());
+        const QString err = QString::fromUtf8(player.readAllStandardError());
+        EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+        EXPECT_EQ(err.contains("Performing misc options"), c.everyLine) << err.toStdString();
+    }
+}
+
 } // namespace
 } // namespace tarnel

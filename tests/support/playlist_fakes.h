@@ -62,6 +62,7 @@ public:
         selections.push_back(row);
     }
     void scrollToRow(int row) override { scrolls.push_back(row); }
+    void pageKey(bool down) override { pages.push_back(down); }
     void rowChanged(int row) override { changedRows.push_back(row); }
     std::vector<int> selectedRows() const override { return {selected.begin(), selected.end()}; }
     void invertSelection() override {
@@ -96,6 +97,7 @@ public:
     std::vector<std::vector<int>> removeCalls;
     std::vector<int> selections;
     std::vector<int> scrolls;
+    std::vector<bool> pages; // the page keys sent, true for down
     std::vector<int> changedRows;
     std::vector<bool> progressShown;
     std::vector<int> progress;

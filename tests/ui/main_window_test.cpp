@@ -117,6 +117,10 @@ TEST(MainWindow, PlacementKeepsPartOfTheWindowOnTheWorkArea) {
              Case{{100, -50, 400, 300}, {100, 0, 400, 300}},     // above the top
              Case{{0, 0, 3000, 2000}, {0, 0, 1920, 1040}},       // larger than the work area
              Case{{200, 100, 400, 300}, {200, 100, 400, 300}},   // fits
+             // Wholly off the work area: back whole, at the nearest place.
+             Case{{-50000, -50000, 99999, 99999}, {0, 0, 1920, 1040}},
+             Case{{5000, 300, 400, 300}, {1520, 300, 400, 300}},
+             Case{{-900, 2000, 400, 300}, {0, 740, 400, 300}},
          })
         EXPECT_EQ(FitToWorkArea(c.stored, work), c.placed) << c.stored.x() << "," << c.stored.y();
     EXPECT_EQ(DefaultWindowRect(work), QRect(480, 130, 960, 780));

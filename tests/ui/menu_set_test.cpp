@@ -79,6 +79,61 @@ QString MenuPath(const QAction* a) {
     return path.join(" > ");
 }
 
+// The letter after the single ampersand, lower-cased; 0 for none.
+QChar Mnemonic(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toLower();
+    }
+    return QChar();
+}
+
+// Every menu's items, the bar's menus among themselves, as "menu: item, item" for each clash.
+void CollectClashes(const QString& where, const QList<QAction*>& actions, QStringList& clashes) {
+    std::map<QChar, QStringList> byLetter;
+    for (QAction* a : actions) {
+        if (a->isSeparator())
+            continue;
+        const QChar m = Mnemonic(BaseText(a));
+        if (!m.isNull())
+            byLetter[m].append(BaseText(a) + " (" + a->objectName() + ")");
+        if (QMenu* sub = a->menu())
+            CollectClashes(where + " > " + StripMnemonic(sub->title()), sub->actions(), clashes);
+    }
+    QString used;
+    for (const auto& [letter, texts] : byLetter)
+        used += letter;
+    for (const auto& [letter, texts] : byLetter)
+        if (texts.size() > 1)
+            clashes.append(where + ": " + texts.join(", ") + " [taken: " + used + "]");
+}
+
+TEST(Menus, NoMenuOffersTheSameMnemonicTwice) {
+    for (const Language lang : {Language::English, Language::German}) {
+        for (const bool kiosk : {false, true}) {
+            CommandState commands;
+            Recorder rec;
+            MenuSet set(commands, lang, kiosk, rec.handlers());
+            QStringList clashes;
+            QList<QAction*> bar;
+            for (QMenu* m : set.barMenus())
+                bar.append(m->menuAction());
+            CollectClashes("bar", bar, clashes);
+            for (int n = 1; n < MenuSet::kSlots; ++n)
+                if (QMenu* m = set.slot(n))
+                    CollectClashes(QString("slot %1").arg(n), m->actions(), clashes);
+            EXPECT_TRUE(clashes.isEmpty())
+                << (lang == Language::German ? "de" : "en") << (kiosk ? " kiosk" : "") << ":\n"
+                << clashes.join('\n').toStdString();
+        }
+    }
+}
+
 TEST(Menus, EveryItemOfEveryResourceHasItsIdAndItsTextInBothLanguages) {
     const auto english = Table("en"), german = Table("de");
     for (const Language lang : {Language::English, Language::German}) {

@@ -1,22 +1,30 @@
 #include "actions/execute_action.h"
+#include "actions/local_key_input.h"
 #include "app/application.h"
 #include "app/dropped_files.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
+#include "config/action_table.h"
+#include "config/key_bindings.h"
 #include "support/fake_layer.h"
 #include "support/fakes.h"
 #include "ui/lists/history_view.h"
 #include "ui/lists/playlist_view.h"
 #include "ui/main_window/main_window.h"
 #include "ui/ui_shell.h"
+#include "ui/views/search_screen.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -27,9 +35,10 @@ namespace {
 // Message boxes, the file and folder requesters and the drop menu, answered from a script.
 class ScriptedAddDialogs final : public DialogPort {
 public:
-    int messageBox(const QString& caption, const QString& text, MessageIcon, MessageButtons) override {
+    int messageBox(const QString& caption, const QString& text, MessageIcon,
+                   MessageButtons buttons) override {
         messages.append(caption + ": " + text);
-        return kAnswerOk;
+        return buttons == MessageButtons::YesNo ? kAnswerYes : kAnswerOk;
     }
     QStringList openFiles(const QString& title, const QString& startFolder,
                           const std::vector<FileFilter>& offered) override {
@@ -67,10 +76,14 @@ public:
             return true;
         };
         hooks.setVolume = [this](int v) { app->settings.Volume = v; };
+        hooks.createView = [this](int view, QWidget* parent) -> QWidget* {
+            return view == 1 && search ? search->createPanel(parent) : nullptr;
+        };
         ui = std::make_unique<UiShell>(hooks);
         app =
             std::make_unique<Application>(fake.clock, fake.pump, Ports{*ui, *ui, dialogs, *ui}, fake.sink());
         ui->attach(*app);
+        search = std::make_unique<SearchScreen>(*app, [this] { return ui->mainWindow(); });
         StartupEnvironment env;
         env.locations.programPath = tmp.path() + "/tarnel";
         env.locations.configHome = tmp.path() + "/config";
@@ -89,6 +102,9 @@ public:
         }
     }
     ~PlaylistRun() {
+        // The panels of other views hold on to the application: back to the playlist first.
+        if (started)
+            window().SetView(0);
         if (app)
             ShutDown(*app);
     }
@@ -128,6 +144,7 @@ public:
     ScriptedAddDialogs dialogs;
     MainWindowHooks hooks;
     std::unique_ptr<UiShell> ui;
+    std::unique_ptr<SearchScreen> search; // goes after the application
     std::unique_ptr<Application> app;
     bool started = false;
 };
@@ -484,6 +501,147 @@ TEST(PlaylistView, SelectingARowScrollsOnlyWhenItIsOutOfSightOrNearAnEdge) {
     EXPECT_EQ(view.topIndex(), 0);
 }
 
+TEST(PlaylistView, PageKeysFromAnywhereMoveTheCaretByAPage) {
+    PlaylistRun run;
+    ASSERT_TRUE(run.started);
+    for (int i = 0; i < 200; ++i)
+        run.touch(QString("Many/%1.mp3").arg(i, 3, 10, QChar('0')));
+    run.dialogs.folder = run.tmp.path() + "/Many";
+    run.run(2);
+    PlaylistView& view = run.view();
+    ASSERT_EQ(view.rowCount(), 201);
+    const int page = view.visibleRows();
+    ASSERT_GT(page, 2);
+    view.SelectRow(0, false, false);
+    run.run(150); // page down
+    const int down = view.caretIndex();
+    EXPECT_GE(down, page - 1);
+    EXPECT_LE(down, page);
+    EXPECT_EQ(view.selectedRows(), std::vector<int>{down});
+    run.run(150);
+    EXPECT_GT(view.caretIndex(), down);
+    run.run(149); // page up
+    run.run(149);
+    EXPECT_EQ(view.caretIndex(), 0);
+}
+
+TEST(PlaylistView, QuickFindPanelFindsSelectsAndPlaysTheResults) {
+    PlaylistRun run;
+    ASSERT_TRUE(run.started);
+    const QString music = MusicTree(run);
+    run.dialogs.folder = music;
+    run.run(2);
+    // Rows: 0 Music, 1 A.ogg, 2 b.mp3, 3 Beta, 4 b1.mp3, 5 deep, 6 d.mp3, 7 Zed, 8 z1.flac
+    run.run(ActionSlotByName(u"PLSTFINDQUICK"));
+    EXPECT_EQ(run.window().view(), 1);
+    auto* panel = run.window().findChild<QWidget*>("view1");
+    ASSERT_NE(panel, nullptr);
+    auto* edit = panel->findChild<QLineEdit*>("c2303");
+    auto* list = panel->findChild<OwnerListBox*>("c2306");
+    auto* select = panel->findChild<QPushButton*>("c2304");
+    auto* autoPlay = panel->findChild<QCheckBox*>("c2301");
+    auto* autoClose = panel->findChild<QCheckBox*>("c2302");
+    ASSERT_TRUE(edit && list && select && autoPlay && autoClose);
+    autoClose->setChecked(false); // the panel stays while the test looks at it
+
+    // Typed terms wait for the pause; Return searches at once. One song has "b1".
+    edit->setText("b1");
+    EXPECT_TRUE(run.pl().searchResults.stale);
+    EXPECT_FALSE(select->isEnabled());
+    Key(edit, Qt::Key_Return);
+    ASSERT_EQ(run.pl().searchResults.rows, std::vector<int>{4});
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_TRUE(select->isEnabled());
+    run.view().clearSelection();
+    select->click();
+    EXPECT_EQ(run.view().selectedRows(), std::vector<int>{4});
+
+    // Alternatives with an excluded term: the mp3 songs without a "b".
+    edit->setText("mp3; -b");
+    Key(edit, Qt::Key_Return);
+    ASSERT_EQ(run.pl().searchResults.rows, std::vector<int>{6});
+
+    // With automatic play, Return in the list plays the chosen song; Escape goes back to the playlist.
+    autoPlay->setChecked(true);
+    EXPECT_TRUE(run.app->settings.SearchAutoPlay);
+    Key(list, Qt::Key_Return);
+    EXPECT_EQ(run.pl().currentSongPath, music + "/Beta/deep/d.mp3");
+    Key(edit, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(run.window().view(), 0);
+    // The text is kept for the next opening.
+    EXPECT_EQ(run.pl().searchResults.text, "mp3; -b");
+}
+
+TEST(PlaylistView, DeletingWaitsForTheDeleteLockAndTrashesEvenThePlayingSong) {
+    // GIO reads the data folder once per process: this test's own trash.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    PlaylistRun run;
+    ASSERT_TRUE(run.started);
+    const QString a = run.touch("Del/a.mp3");
+    const QString b = run.touch("Del/b.mp3");
+    run.dialogs.folder = run.tmp.path() + "/Del";
+    run.run(2);
+    run.app->settings.AllowFileDeleting = true; // as the options dialog stores it: the commands come alive
+    run.app->commands.enable(133, true);
+    run.app->commands.enable(230, true);
+    PlaylistView& view = run.view();
+    view.setFocus();
+    const int deleteSelected = ActionSlotByName(u"PLSTDELETE");
+    const int deleteCurrent = ActionSlotByName(u"PLAYCURDELETE");
+
+    // Select next song moved the selection by itself: the delete key waits.
+    view.SelectRow(1, false, false);
+    run.run(148);
+    ASSERT_EQ(view.selectedRows(), std::vector<int>{2});
+    run.run(deleteSelected);
+    EXPECT_TRUE(QFile::exists(b));
+    // A movement key of the user's ends the wait: Up selects a.mp3, which goes to the trash.
+    Key(&view, Qt::Key_Up);
+    ASSERT_EQ(view.selectedRows(), std::vector<int>{1});
+    run.run(deleteSelected);
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_TRUE(QFile::exists(data.path() + "/Trash/files/a.mp3"));
+    EXPECT_TRUE(QFile::exists(data.path() + "/Trash/info/a.mp3.trashinfo"));
+    ASSERT_EQ(run.rows(), Rows({"0:/" + run.tmp.path() + "/Del", "1:b.mp3"}));
+
+    // The only song, playing: it stops, goes to the trash, and nothing is left to play.
+    view.SelectRow(1, false, false);
+    run.run(35);
+    ASSERT_EQ(run.pl().currentSongPath, b);
+    ASSERT_EQ(run.app->shell.playerState, PlayerState::Playing);
+    run.fake.clock.advance(5000); // past the lock of following the song
+    run.run(deleteCurrent);
+    EXPECT_FALSE(QFile::exists(b));
+    EXPECT_TRUE(QFile::exists(data.path() + "/Trash/files/b.mp3"));
+    EXPECT_EQ(run.pl().count(), 0);
+    EXPECT_EQ(view.rowCount(), 0);
+    EXPECT_NE(run.app->shell.playerState, PlayerState::Playing);
+    EXPECT_FALSE(run.app->shell.busy);
+}
+
+TEST(PlaylistView, RemovingSkippedSongsTakesOneSongPerQuickNext) {
+    PlaylistRun run;
+    ASSERT_TRUE(run.started);
+    run.touch("Skip/1.mp3");
+    run.touch("Skip/2.mp3");
+    const QString third = run.touch("Skip/3.mp3");
+    run.dialogs.folder = run.tmp.path() + "/Skip";
+    run.run(2);
+    run.app->settings.RemoveSkippedSongs = true;
+    run.app->settings.RepeatMode = 1; // repeat all: next is the row below
+    run.view().SelectRow(1, false, false);
+    run.run(35);
+    ASSERT_EQ(run.app->shell.playerState, PlayerState::Playing);
+    const int next = ActionSlotByName(u"PLAYNEXT");
+    run.run(next);
+    run.run(next); // at once, while the song it started is still new
+    EXPECT_EQ(run.rows(), Rows({"0:/" + run.tmp.path() + "/Skip", "1:3.mp3"}));
+    EXPECT_EQ(run.pl().currentSongPath, third);
+    EXPECT_EQ(run.view().rowCount(), 2);
+}
+
 TEST(PlaylistView, HistoryListShowsPlayedSongsAndActivatesThem) {
     PlaylistRun run;
     ASSERT_TRUE(run.started);
@@ -507,6 +665,65 @@ TEST(PlaylistView, HistoryListShowsPlayedSongsAndActivatesThem) {
     EXPECT_TRUE(history.isHidden());
     EXPECT_EQ(run.view().selectedRows(), std::vector<int>{2});
     EXPECT_EQ(run.pl().rows.path(2), b);
+}
+
+TEST(PlaylistView, CopyPasteAndSelectAllKeepTheirDesktopMeaning) {
+    PlaylistRun run;
+    ASSERT_TRUE(run.started);
+    const QString music = MusicTree(run);
+    run.dialogs.folder = music;
+    run.run(2);
+    ASSERT_EQ(run.pl().count(), 9);
+    PlaylistView& view = run.view();
+    view.setFocus();
+
+    // Ctrl+A selects every row of the list.
+    Key(&view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(view.selectedRows().size(), 9u);
+    EXPECT_EQ(run.pl().count(), 9);
+
+    // Ctrl+C: the folder row covers its songs; a song of another folder stands beside it. URLs and paths.
+    view.clearSelection();
+    view.setSel(3, true); // Beta
+    view.setSel(4, true); // Beta/b1.mp3, inside Beta
+    view.setSel(8, true); // Zed/z1.flac
+    Key(&view, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->urls(), (QList<QUrl>{QUrl::fromLocalFile(music + "/Beta"),
+                                           QUrl::fromLocalFile(music + "/Zed/z1.flac")}));
+    EXPECT_EQ(copied->text(), music + "/Beta\n" + music + "/Zed/z1.flac");
+    EXPECT_EQ(run.pl().count(), 9) << "copying must not change the playlist";
+
+    // Ctrl+V adds the clipboard's files like a drop, at the end, once the main loop runs; text paths too.
+    const QString loose = run.touch("Loose/new.mp3");
+    auto urls = std::make_unique<QMimeData>();
+    urls->setUrls({QUrl::fromLocalFile(loose)});
+    QGuiApplication::clipboard()->setMimeData(urls.release());
+    Key(&view, Qt::Key_V, Qt::ControlModifier);
+    run.fake.pump.runAll();
+    ASSERT_EQ(run.pl().count(), 11);
+    EXPECT_EQ(run.pl().rows.path(10), loose);
+    const QString other = run.touch("Other/x.ogg");
+    QGuiApplication::clipboard()->setText("relative/ignored.mp3\n" + other + "\n");
+    Key(&view, Qt::Key_V, Qt::ControlModifier);
+    run.fake.pump.runAll();
+    ASSERT_EQ(run.pl().count(), 13);
+    EXPECT_EQ(run.pl().rows.path(12), other);
+
+    // In kiosk mode nothing is pasted.
+    run.app->shell.kiosk = true;
+    Key(&view, Qt::Key_V, Qt::ControlModifier);
+    run.fake.pump.runAll();
+    EXPECT_EQ(run.pl().count(), 13);
+    run.app->shell.kiosk = false;
+
+    // Ctrl+C is no action's key by default, so it reaches the list; a settings file that binds it keeps
+    // its action (here: clear the playlist).
+    EXPECT_EQ(HandleLocalKey(*run.app, 'C', false, true, false), LocalKeyResult::Unbound);
+    SetBinding(run.app->settings.Keys, ActionSlotByName(u"FILECLEARPL"), kCtrlBit | 'C');
+    EXPECT_EQ(HandleLocalKey(*run.app, 'C', false, true, false), LocalKeyResult::Action);
+    EXPECT_EQ(run.pl().count(), 0);
 }
 
 } // namespace

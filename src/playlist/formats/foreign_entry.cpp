@@ -177,6 +177,12 @@ void AppendXmlEscaped(std::string& out, std::string_view text) {
         case '\'':
             out += "&apos;";
             break;
+        case '\r': // a line break in an attribute would be read back as a space
+            out += "&#13;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
         default:
             out += c;
         }

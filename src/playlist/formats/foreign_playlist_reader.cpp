@@ -17,13 +17,10 @@ constexpr int kLinesBetweenPumps = 64;
 constexpr int kPumpIntervalMs = 200;
 constexpr int kPumpMs = 25;
 
-// A line break cannot stay inside a row's path (the own format could not write it), nor can a zero byte
-// ("%00" in a URI), which no Linux path holds.
+// A zero byte ("%00" in a URI) cannot be part of a path; a line break can (it reaches the list from a
+// file URL or an XML character reference, and every writer keeps it on one line).
 bool HasForbiddenByte(std::string_view path) {
-    for (const char c : path)
-        if (c == '\r' || c == '\n' || c == '\0')
-            return true;
-    return false;
+    return path.find('\0') != std::string_view::npos;
 }
 
 bool IsExistingFile(std::string_view path) {

@@ -1,12 +1,14 @@
 #include "playlist/formats/playlist_saver.h"
 
 #include "app/application.h"
+#include "base/one_line_text.h"
 #include "base/text_file.h"
 #include "base/utf8_text.h"
 #include "playlist/formats/foreign_formats.h"
 #include "playlist/formats/own_playlist_writer.h"
 
 #include <QFileInfo>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -39,14 +41,19 @@ bool Export(Application& app, const ExportFormat& format, const QString& path) {
     const PlaylistRows& rows = app.playlist.rows;
     std::vector<std::string_view> songs;
     songs.reserve(static_cast<std::size_t>(rows.songCount()));
+    // A line break inside a file name would start a new line: in the line formats such a path goes out as
+    // a file URL, which every reader of them takes; XSPF and WPL encode the break themselves.
+    const bool lineFormat = format.write != WriteXspf && format.write != WriteWpl;
+    std::deque<std::string> asUrls;
     std::size_t bytes = 0;
     for (int i = 0; i < rows.count(); ++i) {
         if (rows.flags(i) & (kDirectoryNode | kAutoRefreshItem))
             continue;
-        const std::string_view song = rows.pathUtf8(i);
-        // A line break inside a file name cannot be told from the next line: such a song is left out.
-        if (song.empty() || song.find_first_of("\r\n") != std::string_view::npos)
+        std::string_view song = rows.pathUtf8(i);
+        if (song.empty())
             continue;
+        if (lineFormat && song.find_first_of("\r\n") != std::string_view::npos)
+            song = asUrls.emplace_back(ToUtf8(ToOneLine(FromUtf8(song))));
         songs.push_back(song);
         bytes += song.size();
     }

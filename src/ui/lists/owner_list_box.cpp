@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -463,6 +464,14 @@ bool OwnerListBox::listKey(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void OwnerListBox::keyPressEvent(QKeyEvent* event) {
+    if (m_mode == SelectionMode::Extended && event->matches(QKeySequence::SelectAll)) {
+        if (m_count > 0) {
+            selectAll();
+            emit selChange();
+        }
+        event->accept();
+        return;
+    }
     if (listKey(event->key(), event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
         event->accept();
     else

@@ -6,6 +6,7 @@
 #include "refresh/auto_refresh_list.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDrag>
 #include <QFontMetrics>
 #include <QIcon>
@@ -17,6 +18,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
+#include <memory>
 
 namespace tarnel {
 
@@ -33,6 +35,17 @@ constexpr int kMovementKeys[] = {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,
 constexpr int kDefaultPlaySlot = 143;
 // A character whose advance was not measured yet.
 constexpr std::uint16_t kUnknown = 0xFFFF;
+
+// Files as file managers pass them on: as URLs, and their paths as text.
+std::unique_ptr<QMimeData> FileMimeData(const QStringList& paths) {
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls(urls);
+    data->setText(paths.join(u'\n'));
+    return data;
+}
 
 // The text a row shows, as UTF-8 taken from its path: a song's file name, a top folder's whole path,
 // another folder's last part. Empty when the row keeps a title of its own.
@@ -372,6 +385,17 @@ void PlaylistView::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
+    // The desktop's keys, unless the settings bound them to an action (then they never arrive here).
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        pasteFiles();
+        event->accept();
+        return;
+    }
     const int key = event->key();
     switch (key) {
     case Qt::Key_Return:
@@ -397,6 +421,42 @@ void PlaylistView::keyPressEvent(QKeyEvent* event) {
     if (std::find(std::begin(kMovementKeys), std::end(kMovementKeys), key) != std::end(kMovementKeys))
         m_app.playlist.deleteLock.clear();
     OwnerListBox::keyPressEvent(event);
+}
+
+void PlaylistView::pageKey(bool down) {
+    QKeyEvent key(QEvent::KeyPress, down ? Qt::Key_PageDown : Qt::Key_PageUp, Qt::NoModifier);
+    keyPressEvent(&key);
+}
+
+void PlaylistView::copySelection() {
+    const QStringList paths = SelectedPaths(m_app, false);
+    if (paths.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setMimeData(FileMimeData(paths).release());
+}
+
+void PlaylistView::pasteFiles() {
+    if (!m_app.shell.acceptDrops || m_app.shell.kiosk)
+        return;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data == nullptr)
+        return;
+    DroppedFiles drop;
+    if (data->hasUrls()) {
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+                drop.names.append(url.toLocalFile());
+    } else {
+        // Plain text: one absolute path per line.
+        const QString text = data->text();
+        for (QStringView line : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
+            const QString path = line.trimmed().toString();
+            if (path.startsWith(u'/'))
+                drop.names.append(path);
+        }
+    }
+    if (!drop.names.isEmpty())
+        PostDroppedFiles(m_app, std::move(drop));
 }
 
 void PlaylistView::keyReleaseEvent(QKeyEvent* event) {
@@ -436,11 +496,7 @@ void PlaylistView::startDrag(int) {
     const QStringList paths = CollectDragPaths(m_app, songsOnly);
     if (paths.isEmpty())
         return;
-    QList<QUrl> urls;
-    for (const QString& path : paths)
-        urls.append(QUrl::fromLocalFile(path));
-    auto* data = new QMimeData;
-    data->setUrls(urls);
+    auto* data = FileMimeData(paths).release();
     m_app.setAutoDoing(true);
     // Our own rows must not come back as a drop onto ourselves.
     const bool accepting = m_app.shell.acceptDrops;

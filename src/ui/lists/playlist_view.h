@@ -80,6 +80,7 @@ public:
     int selectedCount() const override { return selCount(); }
     void selectAndScroll(int row, bool keepOthers) override { SelectRow(row, keepOthers, false); }
     void scrollToRow(int row) override { ensureVisible(row); }
+    void pageKey(bool down) override;
     void rowChanged(int row) override { updateRow(row); }
     void directoryStructureChanged() override;
     void showReadingProgress(bool on) override;
@@ -103,6 +104,10 @@ private:
     void measureRows(int first, int last);
     void defaultPlayAction();
     bool readingOrBusy();
+    // Ctrl+C: the selected files and folders to the clipboard. Ctrl+V: the clipboard's files and folders
+    // added at the end, like a drop.
+    void copySelection();
+    void pasteFiles();
     // The folder level of a row: a folder row's own depth, a song's folder's depth.
     int folderLevel(int row) const;
     int groupNode(int row) const;

@@ -13,6 +13,13 @@ QRect FitToWorkArea(const QRect& stored, const QRect& workArea) {
     const int bottom = workArea.top() + workArea.height();
     int x = stored.x();
     int y = stored.y();
+    // A window that would lie wholly off the work area (a monitor gone, a position far off) comes back
+    // whole, not as a sliver at the edge.
+    if (!QRect(x, y, width, height).intersects(workArea)) {
+        x = std::clamp(x, left, right - width);
+        y = std::clamp(y, top, bottom - height);
+        return {x, y, width, height};
+    }
     if (x + width < left + 96)
         x = left - width + 96;
     if (x > right - 96)

@@ -114,7 +114,10 @@ void QuickFindView::showResults() {
     const SearchResults& s = m_app.playlist.searchResults;
     const bool results = hasResults();
     const int rows = results ? static_cast<int>(s.rows.size()) : 1;
-    if (m_list->count() != rows || !results) {
+    // A message row turning into one result is a new list too: its first row gets the selection.
+    const bool rebuild = m_list->count() != rows || !results || !m_listHoldsResults;
+    m_listHoldsResults = results;
+    if (rebuild) {
         m_list->clear();
         m_list->appendRows(rows);
         if (results) {

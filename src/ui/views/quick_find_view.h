@@ -48,6 +48,7 @@ private:
     QPushButton* m_play = nullptr;
     QPushButton* m_select = nullptr;
     QPushButton* m_return = nullptr;
+    bool m_listHoldsResults = false; // the list shows results, not the message row
 };
 
 } // namespace tarnel

@@ -48,7 +48,7 @@ struct ReadCase {
 };
 
 // Reading: the edge cases, in their Linux form.
-TEST(ForeignPlaylistLoad, ThePart52EdgeCases) {
+TEST(ForeignPlaylistLoad, EdgeCasesOfReading) {
     const ReadCase cases[] = {
         {"x/lists/pl/list.pls",
          "[playlist]\r\nFile12=..\\music\\a.mp3\r\nTitle1=Song\r\nFile1=\r\n",
@@ -206,7 +206,7 @@ TEST(ForeignPlaylistLoad, PumpsEvery64LinesAtMostEvery200MsAndStopsOnAbort) {
 }
 
 // Writing: the edge cases and the dispatch by extension.
-TEST(ForeignPlaylistSave, ThePart53EdgeCases) {
+TEST(ForeignPlaylistSave, EdgeCasesOfWritingAndTheDispatchByExtension) {
     ForeignRig rig;
     rig.app.stations.add("One", "http://a/1", "");
     rig.app.stations.add("Two", "http://b/2", "");
@@ -265,7 +265,9 @@ TEST(ForeignPlaylistSave, AFailedExportKeepsTheOldFileAndSaysSo) {
 TEST(ForeignPlaylistRoundTrip, EveryFormatGivesBackItsSongsAndStations) {
     const QStringList songs = {QString::fromUtf8("/m/Caf\xC3\xA9 del Mar/01 \xE6\x97\xA5\xE6\x9C\xAC.mp3"),
                                "/m/R&B/a b.flac", "/m/R&B/100% <x> 'q' \"z\".ogg", "/m/p/plus+sign #1.mp3",
-                               QString::fromUtf8("/m/\xC3\xBC/\xE2\x82\xAC uro.opus")};
+                               QString::fromUtf8("/m/\xC3\xBC/\xE2\x82\xAC uro.opus"),
+                               // Line breaks stay in the name and inject no entry of their own.
+                               "/m/n/line\nbreak.mp3", "/m/n/x\r\n#Dir=0,evil.mp3\n/m/n/fake.mp3"};
     for (const QString& extension : PlaylistExtensions()) {
         ForeignRig source;
         for (const QString& song : songs) {
