@@ -22,10 +22,12 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -560,6 +562,25 @@ TEST(PlaylistView, QuickFindPanelFindsSelectsAndPlaysTheResults) {
     edit->setText("mp3; -b");
     Key(edit, Qt::Key_Return);
     ASSERT_EQ(run.pl().searchResults.rows, std::vector<int>{6});
+
+    // A right click on a result selects it in the playlist and opens the results' menu there.
+    run.view().clearSelection();
+    QString popped;
+    QTimer::singleShot(0, [&popped] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            popped = menu->objectName();
+            menu->close();
+        }
+    });
+    const QPoint at = list->rowRect(0).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &release);
+    EXPECT_EQ(popped, "menu1065");
+    EXPECT_EQ(run.view().selectedRows(), std::vector<int>{6});
 
     // With automatic play, Return in the list plays the chosen song; Escape goes back to the playlist.
     autoPlay->setChecked(true);

@@ -369,6 +369,13 @@ void MainWindow::popupPlaylistMenu(QPoint globalPos) {
         menu->exec(globalPos);
 }
 
+void MainWindow::popupResultsMenu(QPoint globalPos) {
+    if (m_app.shell.busy)
+        return;
+    if (QMenu* menu = m_menus->slot(8))
+        menu->exec(globalPos);
+}
+
 int MainWindow::askDropCommand() {
     QMenu* menu = m_menus->slot(1);
     if (menu == nullptr)

@@ -59,6 +59,8 @@ public:
     HistoryView& historyView() { return *m_previous; }
     // The drop menu at the pointer: the chosen command 1900..1904, 0 for none.
     int askDropCommand();
+    // The quick-find results' context menu; its commands act on the playlist's selection.
+    void popupResultsMenu(QPoint globalPos);
     const UiFonts& fonts() const { return m_fonts; }
 
     void SetView(int view);

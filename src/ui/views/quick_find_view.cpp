@@ -17,6 +17,28 @@ namespace tarnel {
 
 namespace {
 
+// The result list: a right click on a row asks for the results' context menu.
+class ResultList final : public OwnerListBox {
+public:
+    ResultList(std::function<void(QPoint)> contextMenu, QWidget* parent)
+        : OwnerListBox(SelectionMode::Extended, parent), m_contextMenu(std::move(contextMenu)) {}
+
+protected:
+    void contextMenuRelease(int row, QPoint globalPos) override {
+        if (row < 0 || !isEnabled())
+            return;
+        if (!isSelected(row)) {
+            clearSelection();
+            setSel(row, true);
+            setCaretIndex(row);
+        }
+        m_contextMenu(globalPos);
+    }
+
+private:
+    std::function<void(QPoint)> m_contextMenu;
+};
+
 // Whatever is typed or pasted becomes lower case.
 class LowerCaseValidator final : public QValidator {
 public:
@@ -42,7 +64,7 @@ QuickFindView::QuickFindView(Application& app, Hooks hooks, QWidget* parent)
     m_edit->setObjectName(QStringLiteral("c2303"));
     m_edit->setValidator(new LowerCaseValidator(m_edit));
     label->setBuddy(m_edit);
-    m_list = new OwnerListBox(OwnerListBox::SelectionMode::Extended, this);
+    m_list = new ResultList([this](QPoint globalPos) { contextMenu(globalPos); }, this);
     m_list->setObjectName(QStringLiteral("c2306"));
     m_autoPlay = new QCheckBox(app.str(2301), this);
     m_autoPlay->setObjectName(QStringLiteral("c2301"));
@@ -156,6 +178,14 @@ void QuickFindView::play() {
     m_hooks.runAction(slot);
 }
 
+void QuickFindView::contextMenu(QPoint globalPos) {
+    // The menu's commands act on the playlist: the chosen results are selected there first.
+    if (!hasResults() || !m_hooks.contextMenu)
+        return;
+    transferSelection();
+    m_hooks.contextMenu(globalPos);
+}
+
 void QuickFindView::select() {
     transferSelection();
     if (m_app.settings.SearchAutoClose)
@@ -184,6 +214,13 @@ bool QuickFindView::eventFilter(QObject* watched, QEvent* event) {
         else
             defaultAction();
         return true;
+    case Qt::Key_Menu:
+        if (watched == m_list) {
+            const QRect r = m_list->rowRect(std::max(m_list->caretIndex(), 0));
+            contextMenu(m_list->viewport()->mapToGlobal(QPoint(r.left() + 4, r.bottom())));
+            return true;
+        }
+        break;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
     case Qt::Key_Up:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
 #include <functional>
 
@@ -20,6 +21,7 @@ public:
     struct Hooks {
         std::function<void(int slot)> runAction; // a playlist command, as the user's
         std::function<void()> close;             // back to the view shown before
+        std::function<void(QPoint)> contextMenu; // the results' context menu, acting on the playlist
     };
 
     QuickFindView(Application& app, Hooks hooks, QWidget* parent);
@@ -38,6 +40,7 @@ private:
     void play();
     void select();
     void defaultAction();
+    void contextMenu(QPoint globalPos);
 
     Application& m_app;
     Hooks m_hooks;

@@ -28,6 +28,10 @@ QWidget* SearchScreen::createPanel(QWidget* parent) {
     hooks.runAction = [this](int slot) { ExecuteAction(m_app, slot, true); };
     // The panel asks from inside its own handlers: it goes once they have returned.
     hooks.close = [this] { QTimer::singleShot(0, m_window(), [this] { closePanel(); }); };
+    hooks.contextMenu = [this](QPoint globalPos) {
+        if (MainWindow* window = m_window())
+            window->popupResultsMenu(globalPos);
+    };
     m_panel = new QuickFindView(m_app, std::move(hooks), parent);
     return m_panel;
 }
