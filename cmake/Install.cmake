@@ -60,9 +60,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://tarnel.org/)
+# The summary above is the description's first line; this is the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Tarnel plays local music files, tracker and MIDI modules, audio CD tracks
+    "Tarnel plays local music files, tracker and MIDI modules, audio CD tracks
 and internet radio through its own sound engine. It keeps a playlist of up
 to millions of songs grouped under folder rows, moves between songs with
 timed crossfades, runs timers, follows folders and removable drives, can be
