@@ -60,7 +60,7 @@ ReaderChoice ReaderFor(const QString& extension) {
 }
 
 // A music file named at start-up (a song opened from the file manager): the playlist becomes the song under
-// its folder's row, and it plays as with --play.
+// its folder's row, and it plays as with --play. The default playlist is not replaced by it at the end.
 bool LoadSongArgument(Application& app, const QString& path) {
     Playlist& pl = app.playlist;
     ClearPlaylist(app);
@@ -71,6 +71,8 @@ bool LoadSongArgument(Application& app, const QString& path) {
     }
     BuildRows(app, 0);
     app.shell.switches.play = true;
+    app.shell.switches.noSaveList = true;
+    app.log(QLatin1String("Playing a single song, the default playlist is kept: ") + path);
     return true;
 }
 
