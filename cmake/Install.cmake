@@ -45,7 +45,8 @@ install(FILES ${tarnel_gz_dir}/tarnel.1.gz ${tarnel_gz_dir}/tarnel-remote.1.gz D
 install(FILES ${tarnel_gz_dir}/changelog.gz ${TARNEL_RESOURCES}/debian/copyright DESTINATION share/doc/tarnel)
 
 # The program in the build folder finds the help pages the same way as the installed one.
-file(CREATE_LINK ${TARNEL_RESOURCES}/help ${CMAKE_BINARY_DIR}/bin/tarnel-help SYMBOLIC)
+file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+file(CREATE_LINK ${TARNEL_RESOURCES}/help ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/tarnel-help SYMBOLIC)
 
 # The Debian package: `cpack` (or the `package` target) in a configured build folder.
 set(CPACK_GENERATOR DEB)

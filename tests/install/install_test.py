@@ -28,11 +28,6 @@ ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 # Lintian findings the package is allowed to have, each with the reason it is accepted. Anything else that is an
 # error or a warning fails the test.
 ACCEPTED_LINTIAN = {
-    # The test packages the AddressSanitizer build of the test tree (-O0): without optimisation glibc's
-    # _FORTIFY_SOURCE has nothing to replace. The release build used by `make package` is fortified.
-    "hardening-no-fortify-functions": "the test packages the unoptimised sanitizer build",
-    # The engine is a private plug-in in /usr/lib/tarnel, loaded with dlopen; it has no soname by design.
-    "shared-library-lacks-version": "private plug-in, not a public library",
     # CPack adds `ldconfig` to postinst and postrm for every shared object under /usr/lib, also for the engine in
     # the private folder /usr/lib/tarnel, which the loader cache never lists. The call is harmless.
     "maintscript-calls-ldconfig": "CPack's own addition for the engine in /usr/lib/tarnel",
