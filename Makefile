@@ -7,7 +7,7 @@ JOBS          ?= $(shell nproc)
 ARGS          ?=
 FUZZ_SECONDS  ?= 30
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build run test package bench fuzz clean
 
 all: build
 
@@ -30,6 +30,10 @@ test: deps
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --output-on-failure -j$(JOBS)
+
+# The Debian package of the optimised build: build/release/tarnel_<version>_<arch>.deb.
+package: build
+	@cmake --build $(BUILD_RELEASE) -j$(JOBS) --target package
 
 bench: deps
 	@cmake -S . -B $(BUILD_BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNEL_TESTS=OFF -DTARNEL_BENCH=ON >/dev/null

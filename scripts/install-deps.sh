@@ -22,6 +22,8 @@ packages=(
   icecast2 ffmpeg sox espeak-ng socat openmpt123 fluidsynth libcdio-utils cd-paranoia
   dbus-daemon dbus-bin python3-dbus python3-gi playerctl
   fonts-dejavu-core fontconfig
+  # the Debian package and the checks of its desktop entry, AppStream data and manual pages
+  desktop-file-utils appstream lintian dpkg-dev man-db
 )
 
 missing=()

@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tarnel"));
     QApplication::setOrganizationName(QStringLiteral("vornak"));
     InstallQtTranslations(qtApp, ChooseLanguage(QLocale::system().uiLanguages()));
+    // Lets the desktop match the windows to the installed launcher and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vornak-tarnel"));
 
     SystemClock clock;
     QtMessagePump pump;

@@ -134,7 +134,7 @@ constexpr std::array<ActionOperation, kActionCount> kOperations = {{
     /*109 ToolResetSndSystem*/ Op(ResetSound),
     /*110 ToolOpenVolMixer*/ Op(OpenVolumeMixer),
     /*111*/ {},
-    /*112 InfoHelp*/ Gap("opening the help pages in the browser"),
+    /*112 InfoHelp*/ Op(OpenHelp),
     /*113 InfoAbout*/ Op(AboutBox),
     /*114*/ {},
     /*115 GlobPlayPrev*/ Op(Previous),

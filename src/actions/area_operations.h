@@ -74,6 +74,7 @@ void SaveAll(Application& app, int slot);
 // Tools and information (tools_operations.cpp)
 void ResetSound(Application& app, int slot);
 void OpenVolumeMixer(Application& app, int slot);
+void OpenHelp(Application& app, int slot);
 void AboutBox(Application& app, int slot);
 void ShowPlayer(Application& app, int slot);
 void ShowPreviousSongs(Application& app, int slot);

@@ -1,6 +1,8 @@
 #include "actions/area_operations.h"
 #include "app/application.h"
+#include "base/help_pages.h"
 #include "player/transport.h"
+#include "shell/file_manager.h"
 
 #include <QProcess>
 
@@ -14,6 +16,18 @@ void ResetSound(Application& app, int) {
 void OpenVolumeMixer(Application& app, int) {
     if (!QProcess::startDetached(QStringLiteral("pavucontrol"), {}))
         app.log(QStringLiteral("Could not start the volume control (pavucontrol)"));
+}
+
+// The help's first page in the desktop's browser.
+void OpenHelp(Application& app, int) {
+    if (!app.shell.helpAvailable) {
+        app.log(QStringLiteral("No help pages at ") + app.locations.helpFolder());
+        return;
+    }
+    const QString page =
+        HelpPagePath(app.locations.helpFolder(), app.strings.language(), QStringLiteral("welcome.htm"));
+    if (!OpenWithDesktop(page))
+        app.log(QStringLiteral("Could not open the help (xdg-open): ") + page);
 }
 
 void AboutBox(Application& app, int) {

@@ -25,6 +25,7 @@ struct Locations {
     QString defaultTimerFile() const { return basePath + QLatin1String(".tpt"); }
     QString commandFile() const { return programBase + QLatin1String(".cmd"); }
     QString layerFile() const { return programBase + QLatin1String(".lay"); }
+    QString helpFolder() const { return programBase + QLatin1String("-help"); }
     // The folder scanned for quick playlists, presets and timer files, with a trailing "/".
     QString scanFolder() const;
 };

@@ -337,7 +337,9 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     StartWatchesAndSpectrum(app);
 
     app.log(QStringLiteral("Performing misc options"));
-    shell.helpAvailable = QFileInfo(app.locations.programBase + QLatin1String("-help")).isDir();
+    shell.helpAvailable = QFileInfo(app.locations.helpFolder()).isDir();
+    if (!shell.helpAvailable)
+        Grey(app, {501});
 
     shell.startupPhase = false;
     app.setPlayerState(PlayerState::Stopped);

@@ -20,9 +20,12 @@ void ShowInFileManager(const QString& path) {
     if (reply.type() == QDBusMessage::ReplyMessage)
         return;
     // The path goes to the handler as one argument, never through a shell.
-    const QString folder = QFileInfo(path).absolutePath();
-    QProcess::startDetached(QStringLiteral("xdg-open"),
-                            {QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)});
+    OpenWithDesktop(QFileInfo(path).absolutePath());
+}
+
+bool OpenWithDesktop(const QString& path) {
+    return QProcess::startDetached(QStringLiteral("xdg-open"),
+                                   {QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)});
 }
 
 } // namespace tarnel

@@ -8,4 +8,8 @@ namespace tarnel {
 // (org.freedesktop.FileManager1); without one, the folder opens with the desktop's default handler.
 void ShowInFileManager(const QString& path);
 
+// Opens a local file with the desktop's handler for its type (a help page in the browser); false when the
+// handler (xdg-open) could not be started.
+bool OpenWithDesktop(const QString& path);
+
 } // namespace tarnel

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 
 namespace tarnel {
 
@@ -51,6 +52,15 @@ bool ProbeAsData(const QString& nameOrPath) {
     return false;
 }
 
+// The path the loader opened for a library: a bare name resolves through the library search path.
+QString LoadedFile(void* library, const QString& candidate) {
+    link_map* map = nullptr;
+    if (dlinfo(library, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr &&
+        map->l_name[0] != '\0')
+        return QFile::decodeName(map->l_name);
+    return candidate;
+}
+
 } // namespace
 
 LayerCandidates DefaultLayerCandidates(const QString& programBase) {
@@ -84,6 +94,7 @@ LayerLoadResult LoadLayerLibrary(const LayerCandidates& candidates) {
         const UniqueLibrary pin(
             dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE));
         result.outcome = LayerOutcome::Bound;
+        result.file = LoadedFile(library.get(), candidate);
         result.functions = std::move(fn);
         result.library = std::move(library);
         return result;

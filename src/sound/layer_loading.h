@@ -25,6 +25,7 @@ struct LayerLoadResult {
     LayerFunctions functions;
     UniqueLibrary library;    // empty for an in-process layer
     QStringList loaderErrors; // what the system's loader said about candidates that failed
+    QString file;             // the file the bound layer was loaded from, as the loader found it
 };
 
 // Loads the first candidate that accepts the interface version and binds every export by name.

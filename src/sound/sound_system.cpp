@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "base/help_pages.h"
 #include "config/settings_file.h"
 #include "sound/layer_debug_log.h"
 #include "sound/sound_operations.h"
@@ -27,10 +28,10 @@ QString StatusText(const Application& app) {
 }
 
 QString HelpPage(const Application& app) {
-    const QString folder = app.locations.programBase + QLatin1String("-help");
+    const QString folder = app.locations.helpFolder();
     if (app.shell.kiosk || app.shell.secure || !QFileInfo(folder).isDir())
         return {};
-    return folder + QLatin1String("/soundsystem.htm");
+    return HelpPagePath(folder, app.strings.language(), QStringLiteral("soundsystem.htm"));
 }
 
 // The entries of layer text 49 that really do not load.
@@ -138,9 +139,11 @@ LayerOutcome LoadLayer(Application& app) {
     if (s.candidates.libraries.isEmpty())
         s.candidates = DefaultLayerCandidates(app.locations.programBase);
     LayerLoadResult result = s.loader(s.candidates);
-    if (result.outcome == LayerOutcome::Bound)
+    if (result.outcome == LayerOutcome::Bound) {
+        if (!result.file.isEmpty())
+            app.log(QLatin1String("  layer file: ") + result.file);
         s.layer.bind(std::move(result.functions), std::move(result.library));
-    else if (result.outcome == LayerOutcome::CannotLoad)
+    } else if (result.outcome == LayerOutcome::CannotLoad)
         for (const QString& error : result.loaderErrors)
             app.log(QLatin1String("  ") + error);
     return result.outcome;

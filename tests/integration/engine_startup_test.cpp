@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -133,6 +134,10 @@ TEST(EngineStartup, WithoutASoundServerThePlayerOpensTheSilentOutput) {
     EXPECT_TRUE(log.contains("Preparing sound system (" + device + ")"));
     EXPECT_TRUE(log.contains("    CDDA: off, JitterCorrection: Off"));
     EXPECT_TRUE(log.contains("  activating endsong callback support"));
+    // The engine beside the program is the one loaded, and the log names it.
+    EXPECT_TRUE(
+        log.contains("  layer file: " + QFileInfo(test::BinDir() + "/tarnel.lay").canonicalFilePath()))
+        << log.join('\n').toStdString();
 }
 
 TEST(EngineStartup, WithPulseAudioThePlayerOpensTheServersOutput) {

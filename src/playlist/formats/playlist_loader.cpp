@@ -59,6 +59,23 @@ ReaderChoice ReaderFor(const QString& extension) {
     return {};
 }
 
+// A music file named at start-up (a song opened from the file manager): the playlist becomes the song under
+// its folder's row, and it plays as with --play. The default playlist is not replaced by it at the end.
+bool LoadSongArgument(Application& app, const QString& path) {
+    Playlist& pl = app.playlist;
+    ClearPlaylist(app);
+    if (!pl.rows.append(QStringView(QFileInfo(path).absolutePath()), kDirectoryNode) ||
+        !pl.rows.append(QStringView(path), 1)) {
+        pl.rows.truncate(0);
+        return false;
+    }
+    BuildRows(app, 0);
+    app.shell.switches.play = true;
+    app.shell.switches.noSaveList = true;
+    app.log(QLatin1String("Playing a single song, the default playlist is kept: ") + path);
+    return true;
+}
+
 // A playlist file or a folder named at start-up; true when the playlist got something from it.
 bool LoadArgument(Application& app, const QString& argument) {
     QString path = argument;
@@ -77,6 +94,9 @@ bool LoadArgument(Application& app, const QString& argument) {
     }
     if (info.isDir())
         return AddDirectory(app, path, true, MusicFileTypes::fromList(app.settings.UsedFileTypes)) > 0;
+    if (info.isFile() && !ReaderFor(info.suffix().toLower()).known &&
+        MusicFileTypes::fromList(app.settings.UsedFileTypes).matches(path))
+        return LoadSongArgument(app, path);
     return info.isFile() && LoadPlaylistFile(app, path, false, true);
 }
 

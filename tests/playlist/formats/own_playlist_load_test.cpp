@@ -268,6 +268,26 @@ TEST_F(StartupPlaylistTest, TheArgumentIsLoadedElseTheCommandFileElseTheDefaultP
     EXPECT_TRUE(app.playlist.file.needsSaveAs); // a plain Save asks for a name
 }
 
+// A song opened from the file manager: it alone is the playlist, it plays as with --play, and the default
+// playlist stays as it was.
+TEST_F(StartupPlaylistTest, AMusicFileArgumentBecomesThePlaylistAndPlays) {
+    app.settings.UsedFileTypes = "mp3|flac";
+    const QString song = rig.write("music/song.flac", {"not decoded here"});
+    start({song});
+    EXPECT_FALSE(LoadStartupPlaylist(app)) << rig.logLines().join('\n').toStdString();
+    EXPECT_EQ(rig.layout(), QStringList({"D0 " + rig.path("music"), "1 song.flac"}));
+    EXPECT_TRUE(app.shell.switches.play);
+    EXPECT_TRUE(app.shell.switches.noSaveList); // the default playlist is not replaced by one song
+
+    // A type the user switched off is no song: it is read as a playlist, which fails, and the default loads.
+    const QString other = rig.write("music/tune.ogg", {"not decoded here"});
+    start({other});
+    EXPECT_TRUE(LoadStartupPlaylist(app));
+    EXPECT_EQ(rig.layout(), QStringList({"D0 /default", "1 d.mp3"}));
+    EXPECT_FALSE(app.shell.switches.play);
+    EXPECT_FALSE(app.shell.switches.noSaveList);
+}
+
 TEST_F(StartupPlaylistTest, AMissingArgumentIsLoggedAndShown) {
     start({"--multiinst", rig.path("gone")});
     EXPECT_TRUE(LoadStartupPlaylist(app));
