@@ -98,6 +98,7 @@ class FileTree {
 public:
     static constexpr int kFiles = 100'000;
     FileTree() {
+        ok = m_dir.isValid();
         for (int i = 0; i < kFiles; ++i) {
             const QString p = path(i);
             if (i % 1000 == 0)
@@ -112,7 +113,7 @@ public:
                                   .arg(i / 1000, 3, 10, QLatin1Char('0'))
                                   .arg(i % 1000, 4, 10, QLatin1Char('0'));
     }
-    bool ok = m_dir.isValid();
+    bool ok = true;
 
 private:
     QTemporaryDir m_dir;

@@ -27,6 +27,35 @@ bool ContainsAll(std::string_view title, const std::vector<std::string>& terms) 
                        [&](const std::string& t) { return title.find(t) != std::string_view::npos; });
 }
 
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// Whether the title holds the lower-case ASCII `needle` in its ASCII letters, ignoring case, found without
+// folding a copy: one pass that looks for the needle's first letter in either case. When it is not found
+// and the title holds other bytes, `ascii` is false: those need the Unicode mapping to be sure.
+bool AsciiTitleHolds(std::string_view title, std::string_view needle, bool& ascii) {
+    ascii = true;
+    const char first = needle.front();
+    const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - ('a' - 'A')) : first;
+    const std::size_t n = title.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = title[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            continue;
+        }
+        if ((c != first && c != firstUpper) || n - i < needle.size())
+            continue;
+        std::size_t k = 1;
+        while (k < needle.size() && LowerAscii(title[i + k]) == needle[k])
+            ++k;
+        if (k == needle.size())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TermsParse ParseSearchTerms(const QString& text, SearchTerms& terms) {
@@ -89,8 +118,16 @@ SearchOutcome MatchRows(const PlaylistRows& rows, const SearchTerms& terms, int 
                         std::vector<int>& found) {
     found.clear();
     std::string scratch;
+    // Most titles lack the leading term: an ASCII title is ruled out without folding a copy of it.
+    const bool quickLead = !terms.testsEveryRow() && IsAscii(terms.lead);
     for (int r = 0; r < rows.count(); ++r) {
-        if (!TitleMatches(terms, FoldTitle(rows.titleUtf8(r), scratch)))
+        const std::string_view title = rows.titleUtf8(r);
+        if (quickLead) {
+            bool ascii = true;
+            if (!AsciiTitleHolds(title, terms.lead, ascii) && ascii)
+                continue;
+        }
+        if (!TitleMatches(terms, FoldTitle(title, scratch)))
             continue;
         if (static_cast<int>(found.size()) == limit) {
             found.clear();

@@ -72,6 +72,13 @@ TEST(QuickFind, FoldsCaseOutsideAsciiToo) {
     rig.pl.searchResults.text = QStringLiteral("ärg");
     RunSearch(rig.app);
     EXPECT_EQ(ResultTitles(rig.pl), QStringList{"ÄRGER.mp3"});
+
+    // An ASCII term against ASCII and other titles in every case.
+    rig.rows(
+        {"D0 /n", "1 /n/ÄRGER Song.mp3", "1 /n/Straße SONG.mp3", "1 /n/plain sOnG.mp3", "1 /n/none.mp3"});
+    rig.pl.searchResults.text = QStringLiteral("song; -straße");
+    RunSearch(rig.app);
+    EXPECT_EQ(ResultTitles(rig.pl), (QStringList{"plain sOnG.mp3", "ÄRGER Song.mp3"}));
 }
 
 TEST(QuickFind, StaleResultsAreSearchedAgainAfterTheDelayButNotWhileBusy) {
