@@ -11,6 +11,7 @@
 #include "playlist/formats/playlist_loader.h"
 #include "playlist/playlist_capacity.h"
 #include "sound/sound_operations.h"
+#include "timers/timer_files.h"
 #include "ui_model/shortcut_texts.h"
 
 #include <QFileInfo>
@@ -338,6 +339,7 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
 
     app.log(QStringLiteral("Performing misc options"));
     shell.helpAvailable = QFileInfo(app.locations.programBase + QLatin1String("-help")).isDir();
+    LoadTimerAtStartup(app);
 
     shell.startupPhase = false;
     app.setPlayerState(PlayerState::Stopped);
