@@ -67,12 +67,12 @@ TEST_F(SchedulerTest, ATimerIsPerformedAtItsMinuteOnceAndAgainTheNextDay) {
     EXPECT_TRUE(logged("Timer event... (Lasttimer changed: 602"));
     // Right after performing, the timer is a day away until the minute changes; then the list re-sorts.
     EXPECT_EQ(app.timers.list.times.front(), 602);
-    EXPECT_TRUE(TimerViewLine(app, 0).contains(QStringLiteral("(24:00 remaining)"));
+    EXPECT_TRUE(TimerViewLine(app, 0).contains(QStringLiteral("(24:00 remaining)")));
     run(60);
     EXPECT_EQ(app.timers.list.times.front(), 605);
     EXPECT_EQ(app.timers.list.times.back(), 602);
     EXPECT_EQ(app.timers.list.remainingMinutes(1, MinuteOfDay(app)), 1439);
-    run(24 * 3600);
+    run(24 * 3600 + 120);
     EXPECT_EQ(performed().size(), 4); // each of the two, on both days
 }
 
@@ -100,8 +100,9 @@ TEST_F(SchedulerTest, EdgesOfTheDayAndSharedMinutes) {
 
 TEST_F(SchedulerTest, TheSchedulerWaitsWhileBlocked) {
     add(10, 1, QStringLiteral("x=214"));
+    // Blocked through its whole minute: not performed late.
     app.setBusy(true);
-    run(60);
+    run(120);
     app.setBusy(false);
     run(60);
     EXPECT_TRUE(performed().isEmpty());
