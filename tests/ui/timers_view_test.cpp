@@ -132,8 +132,10 @@ TEST(TimersView, AddEditRemoveAndReturnThroughTheView) {
 
     run.onDialog([](TimerDialog& d) { FillAndAccept(d, QTime(22, 30), "Good night", {214, 70, 200}); });
     run.click("c2605");
+    // Alt + the underlined letter of a button performs it.
     run.onDialog([](TimerDialog& d) { FillAndAccept(d, QTime(10, 30), "", {204}); });
-    run.click("c2605");
+    QKeyEvent altA(QEvent::KeyRelease, Qt::Key_A, Qt::AltModifier, "a");
+    QApplication::sendEvent(run.child("c2610"), &altA);
     EXPECT_EQ(run.records(), (QStringList{"=204", "Good night=214|70|200"}));
     auto* list = run.child<OwnerListBox>("c2610");
     ASSERT_EQ(list->count(), 2);

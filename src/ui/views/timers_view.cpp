@@ -213,9 +213,13 @@ void TimersView::resizeEvent(QResizeEvent* event) {
     const int buttonsTop = std::max(listTop, h - kMargin - kButtonHeight);
     m_list->setGeometry(kMargin, listTop, std::max(0, w - 2 * kMargin),
                         std::max(0, buttonsTop - kMargin - listTop));
-    for (std::size_t i = 0; i < m_buttons.size(); ++i)
-        m_buttons[i]->setGeometry(kMargin + kButtonWidth * static_cast<int>(i), buttonsTop, kButtonWidth,
-                                  kButtonHeight);
+    // 80 pixels each, wider where a translation needs it.
+    int x = kMargin;
+    for (QPushButton* button : m_buttons) {
+        const int width = std::max(kButtonWidth, button->sizeHint().width());
+        button->setGeometry(x, buttonsTop, width, kButtonHeight);
+        x += width;
+    }
 }
 
 void TimersView::popupContextMenu(QPoint globalPos) {
