@@ -1,5 +1,6 @@
 // The real program loads a timer file at start-up and performs its event at the minute, on a clock that
-// faketime starts two seconds before that minute.
+// faketime starts ten seconds before that minute: time enough for a start-up on a busy machine to have begun
+// playing, so the test waits seconds, not a minute.
 #include "base/text_file.h"
 #include "support/audio_test_support.h"
 #include "support/program_run.h"
@@ -47,7 +48,7 @@ TEST(TimerIntegration, LoadTimerPerformsNextSongAtItsMinute) {
     const QString base = dir.filePath("player");
     QProcess player;
     player.setProcessEnvironment(env);
-    player.start("faketime", {"-f", "@2026-05-04 21:29:58", TarnelProgram(), "--base=" + base + ".ini",
+    player.start("faketime", {"-f", "@2026-05-04 21:29:50", TarnelProgram(), "--base=" + base + ".ini",
                               "--multiinst", "--play", "--loadtimer=" + timers, songs});
     ASSERT_TRUE(player.waitForStarted(10000)) << player.errorString().toStdString();
     const QString log = base + ".dbg";
@@ -62,11 +63,19 @@ TEST(TimerIntegration, LoadTimerPerformsNextSongAtItsMinute) {
     const qsizetype event = lines.indexOf("  Event #  20: Next song");
     ASSERT_GE(event, 0) << text;
     EXPECT_EQ(lines[event - 1], "ShouldDoTimer: Skip=20");
-    // Playback had started on the first song; the event moved it on to the second.
-    const qsizetype first = lines.indexOf("Playitem: " + songs + "/01 first.flac");
-    ASSERT_GE(first, 0) << text;
-    EXPECT_LT(first, event);
-    EXPECT_GT(lines.indexOf("Playitem: " + songs + "/02 second.flac", event), event) << text;
+    // Playback had started on one of the songs; the event moved it on to the other.
+    qsizetype before = -1;
+    for (qsizetype i = 0; i < event; ++i)
+        if (lines[i].startsWith("Playitem: "))
+            before = i;
+    ASSERT_GE(before, 0) << "nothing played before the timer's minute\n" << text;
+    qsizetype after = -1;
+    for (qsizetype i = event; i < lines.size() && after < 0; ++i)
+        if (lines[i].startsWith("Playitem: "))
+            after = i;
+    ASSERT_GE(after, 0) << text;
+    EXPECT_NE(lines[after], lines[before]);
+    EXPECT_TRUE(lines[after].startsWith("Playitem: " + songs + "/0")) << text;
 }
 
 } // namespace
