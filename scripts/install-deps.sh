@@ -21,6 +21,8 @@ packages=(
   pulseaudio pulseaudio-utils alsa-utils libasound2-plugins
   icecast2 ffmpeg sox espeak-ng socat openmpt123 fluidsynth libcdio-utils cd-paranoia
   dbus-daemon dbus-bin python3-dbus python3-gi playerctl
+  # starts the program's clock just before a timer's minute
+  faketime
   fonts-dejavu-core fontconfig
   # the Debian package and the checks of its desktop entry, AppStream data and manual pages
   desktop-file-utils appstream lintian dpkg-dev man-db

@@ -79,4 +79,10 @@ void AboutBox(Application& app, int slot);
 void ShowPlayer(Application& app, int slot);
 void ShowPreviousSongs(Application& app, int slot);
 
+// Timers (timer_operations.cpp)
+void ShowTimers(Application& app, int slot);
+void ImportTimers(Application& app, int slot);
+void ExportTimers(Application& app, int slot);
+void ClearTimers(Application& app, int slot);
+
 } // namespace tarnel::operations

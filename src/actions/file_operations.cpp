@@ -11,6 +11,7 @@
 #include "shell/delete_files.h"
 #include "shell/file_manager.h"
 #include "ui_model/save_file_names.h"
+#include "ui_model/save_target.h"
 
 #include <QFileInfo>
 
@@ -27,10 +28,6 @@ constexpr int kFilterOtherProgram = 1234;
 constexpr int kEncodingAnsi = 1240;
 constexpr int kEncodingUtf8 = 1241;
 constexpr int kEncodingUtf16 = 1242;
-constexpr int kFileExistsCaption = 1270;
-constexpr int kOverwriteQuestion = 1271;
-constexpr int kNoWritePermissionCaption = 1272;
-constexpr int kNoWritePermission = 1273;
 
 // The open requester's one filter: every playlist extension.
 std::vector<FileFilter> OpenPlaylistFilters(Application& app) {
@@ -70,26 +67,6 @@ std::vector<FileFilter> SavePlaylistFilters(Application& app) {
         filters.push_back(f);
     }
     return filters;
-}
-
-// A file name the save requester may close with: the extension completed, an existing file that may not
-// be written (read-only, hidden, or a folder of that name) refused, any other existing file overwritten
-// only when the user agrees.
-bool AcceptSaveTarget(Application& app, QString& path, const std::vector<FileFilter>& filters, int filter) {
-    path = CompleteSaveName(path, filters, filter);
-    const QFileInfo info(path);
-    if (!info.exists())
-        return true;
-    DialogPort& dialogs = app.ports.dialogs;
-    if (info.isDir() || info.isHidden() || !(info.permissions() & QFileDevice::WriteOwner)) {
-        dialogs.messageBox(app.str(kNoWritePermissionCaption),
-                           app.str(kNoWritePermission).replace(QLatin1String("$F"), path),
-                           MessageIcon::Warning, MessageButtons::Ok);
-        return false;
-    }
-    return dialogs.messageBox(app.str(kFileExistsCaption),
-                              app.str(kOverwriteQuestion).replace(QLatin1String("$F"), path),
-                              MessageIcon::Question, MessageButtons::OkCancel) == kAnswerOk;
 }
 
 // Music, timer and preset files are never overwritten with a playlist.

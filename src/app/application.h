@@ -20,6 +20,7 @@
 #include "refresh/auto_refresh_list.h"
 #include "shell/session_state.h"
 #include "sound/sound_system.h"
+#include "timers/timers.h"
 #include "ui_model/command_state.h"
 #include "ui_model/ports.h"
 
@@ -114,6 +115,7 @@ public:
     SoundSystem sound;
     Player player;
     SessionState session;
+    Timers timers;
     TickState tick;
     DeferredWork deferred;
     // The keys taken from the desktop while another program has the focus; null where the session has none.

@@ -13,6 +13,7 @@
 #include "playlist/playlist_view_sync.h"
 #include "playlist/scan_directory.h"
 #include "refresh/auto_refresh_list.h"
+#include "timers/timer_files.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -32,7 +33,7 @@ bool OpenSingleFile(Application& app, const QString& path) {
         return true;
     }
     if (suffix == QLatin1String("tpt")) {
-        app.log(QStringLiteral("Dropped timer file not imported: timers are not available yet"));
+        ImportTimerFile(app, path, false);
         return true;
     }
     if (!IsPlaylistExtension(suffix))

@@ -11,6 +11,7 @@
 #include "playlist/formats/playlist_loader.h"
 #include "playlist/playlist_capacity.h"
 #include "sound/sound_operations.h"
+#include "timers/timer_files.h"
 #include "ui_model/shortcut_texts.h"
 
 #include <QFileInfo>
@@ -340,6 +341,7 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     shell.helpAvailable = QFileInfo(app.locations.helpFolder()).isDir();
     if (!shell.helpAvailable)
         Grey(app, {501});
+    LoadTimerAtStartup(app);
 
     shell.startupPhase = false;
     app.setPlayerState(PlayerState::Stopped);

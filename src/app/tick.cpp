@@ -6,6 +6,7 @@
 #include "playlist/playlist_search.h"
 #include "refresh/delayed_auto_refresh.h"
 #include "shell/session_pause.h"
+#include "timers/timer_scheduler.h"
 
 #include <algorithm>
 #include <functional>
@@ -57,10 +58,13 @@ void Tick(Application& app) {
         return;
     ReentryGuard guard(app.tick.running);
 
-    // The timers view caption and the title notice attach here.
+    if (app.timers.screen != nullptr && app.timers.screen->viewShown())
+        app.timers.screen->updateViewClock();
+    // The title notice attaches here.
     CheckPendingSearch(app);
     CheckFolderChanges(app);
-    // The timer events and the tray's refresh attach here.
+    CheckTimers(app);
+    // The tray's refresh attaches here.
 
     if (!CheckIntroAndEndAfter(app)) {
         AutoPlay autoPlay = AutoPlay::NotTried;

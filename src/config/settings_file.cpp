@@ -1,6 +1,7 @@
 #include "config/settings_file.h"
 
 #include "app/application.h"
+#include "base/leading_integer.h"
 #include "base/one_line_text.h"
 #include "base/text_file.h"
 
@@ -133,22 +134,6 @@ QHash<QString, const SettingDef*> BuildLookup() {
 const SettingDef* Lookup(const QString& upperName) {
     static const QHash<QString, const SettingDef*> lookup = BuildLookup();
     return lookup.value(upperName, nullptr);
-}
-
-// Optional blanks and sign, then digits up to the first other character; 0 without digits. Saturates far
-// beyond any range a setting accepts, so that no later arithmetic can overflow.
-int LeadingInteger(QStringView text) {
-    constexpr long long kLimit = 1'000'000'000;
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        value = std::min(kLimit, value * 10 + (text[i].unicode() - u'0'));
-    return static_cast<int>(negative ? -value : value);
 }
 
 // Window coordinates beyond any screen; keeps x + width inside an int.

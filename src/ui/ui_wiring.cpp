@@ -3,6 +3,7 @@
 #include "actions/execute_action.h"
 #include "app/shutdown.h"
 #include "player/transport.h"
+#include "timers/timer_files.h"
 #include "ui/local_keys.h"
 #include "ui_model/shortcut_texts.h"
 
@@ -31,7 +32,13 @@ MainWindowHooks UiWiring::hooks() {
             SetVolume(*m_app, volume, true);
     };
     h.createView = [this](int view, QWidget* parent) -> QWidget* {
-        return view == 1 && m_search ? m_search->createPanel(parent) : nullptr;
+        if (view == 1 && m_search)
+            return m_search->createPanel(parent);
+        return view == 2 && m_timers ? m_timers->createView(parent) : nullptr;
+    };
+    h.listEntry = [this](MenuList list, int position) {
+        if (m_app != nullptr && list == MenuList::Timers)
+            ImportListedTimerFile(*m_app, position);
     };
     return h;
 }
@@ -43,6 +50,7 @@ void UiWiring::attach(Application& app) {
                                                       [this]() -> QWidget* { return m_shell.mainWindow(); });
     app.sound.dialogs = m_soundDialogs.get();
     m_search = std::make_unique<SearchScreen>(app, [this] { return m_shell.mainWindow(); });
+    m_timers = std::make_unique<TimersScreen>(app, [this] { return m_shell.mainWindow(); });
     app.commands.setListener(nullptr);
 }
 

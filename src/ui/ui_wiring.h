@@ -4,6 +4,7 @@
 #include "ui/dialogs/sound_dialogs.h"
 #include "ui/ui_shell.h"
 #include "ui/views/search_screen.h"
+#include "ui/views/timers_screen.h"
 
 namespace tarnel {
 
@@ -34,6 +35,7 @@ private:
     UiShell m_shell;
     std::unique_ptr<QtSoundDialogs> m_soundDialogs;
     std::unique_ptr<SearchScreen> m_search;
+    std::unique_ptr<TimersScreen> m_timers;
 };
 
 } // namespace tarnel

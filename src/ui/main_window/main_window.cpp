@@ -211,6 +211,11 @@ void MainWindow::runWelcomeRow(int row) {
 void MainWindow::SetView(int view) {
     if (view < 0 || view >= kViews || view == m_view)
         return;
+    if (QWidget* corner = menuBar()->cornerWidget(Qt::TopRightCorner)) {
+        menuBar()->setCornerWidget(nullptr, Qt::TopRightCorner);
+        corner->hide();
+        corner->deleteLater();
+    }
     if (m_viewWidget != nullptr) {
         delete m_viewWidget;
         m_viewWidget = nullptr;
@@ -233,6 +238,18 @@ void MainWindow::SetView(int view) {
         m_viewWidget->setFocus();
     } else {
         m_playlist->setFocus();
+    }
+}
+
+void MainWindow::showViewMenus(const QList<QMenu*>& menus, QWidget* closeButton) {
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    bar->setObjectName(QStringLiteral("menu2600"));
+    for (QMenu* menu : menus)
+        bar->addMenu(menu);
+    if (closeButton != nullptr) {
+        bar->setCornerWidget(closeButton, Qt::TopRightCorner);
+        closeButton->show();
     }
 }
 

@@ -64,6 +64,8 @@ public:
     const UiFonts& fonts() const { return m_fonts; }
 
     void SetView(int view);
+    // A view with its own menu bar (the Timers view): its menus and the "x" in the bar's corner.
+    void showViewMenus(const QList<QMenu*>& menus, QWidget* closeButton);
     int view() const { return m_view; }
     void Relayout(bool fromSize = false);
     // Fits the stored rectangle to its monitor and applies it without activating the window.
