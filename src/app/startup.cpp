@@ -119,7 +119,10 @@ bool StartWindowsAndLayer(Application& app) {
     const LaunchSwitches& sw = shell.switches;
     if (!sw.multiInstance) {
         app.log(QStringLiteral("Sending m3u command to previous instance"));
-        // The hand-over channel arrives with remote control; until then no instance can answer.
+        if (app.remote.handOver && app.remote.handOver()) {
+            shell.quit = true;
+            return false;
+        }
         app.log(QStringLiteral("  no previous instance found"));
     }
 
@@ -133,6 +136,9 @@ bool StartWindowsAndLayer(Application& app) {
         shell.quit = true;
         return false;
     }
+    // Other programs reach the player from now on; requests wait while the start-up runs.
+    if (app.remote.openChannel)
+        app.remote.openChannel();
 
     app.log(QStringLiteral("Loading & initializing layer"));
     shell.enqueue = sw.enqueue;
