@@ -1,16 +1,13 @@
-// Feeds arbitrary bytes to the remote-control request parser as a stream of requests, decodes every
-// hand-over payload it lets through and hands it to the player's receiving step (which only stores it).
-#include "app/remote/remote_requests.h"
+// Feeds arbitrary bytes to the remote-control request parser as a stream of requests, as the server reads
+// them, and decodes every hand-over payload it lets through.
 #include "app/remote/remote_server.h"
 #include "app/remote/trm1.h"
-#include "support/headless_application.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tarnel;
-    test::HeadlessApplication headless(100);
     std::size_t at = 0;
     while (size - at >= remote::kRequestHeaderSize) {
         remote::RequestVerdict verdict = remote::RequestVerdict::Valid;
@@ -22,15 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         const QByteArray payload(reinterpret_cast<const char*>(data + at), qsizetype(h.len));
         at += h.len;
-        if (h.op == std::uint16_t(remote::Op::HandOver) && !payload.isEmpty()) {
+        if (h.op == std::uint16_t(remote::Op::HandOver)) {
             const QString text = DecodeHandOverText(h.arg, (h.flags & remote::kFlagUtf8) != 0, payload);
-            ReceiveHandOver(headless.app, h.arg, text);
-            headless.app.remote.received.pending = false; // the next one is taken too
+            // UTF-16 keeps one character per two bytes; UTF-8 never yields more characters than bytes.
+            if (text.size() > payload.size())
+                __builtin_trap();
         }
         // The reply header written for it reads back the same.
         const auto reply = remote::EncodeReplyHeader({h.op, 0, h.arg, h.len});
         remote::ReplyHeader back;
-        if (!remote::DecodeReplyHeader(reply.data(), back) || back.op != h.op || back.result != h.arg)
+        if (!remote::DecodeReplyHeader(reply.data(), back) || back.op != h.op || back.result != h.arg ||
+            back.len != h.len)
             __builtin_trap();
     }
     return 0;

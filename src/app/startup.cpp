@@ -137,6 +137,7 @@ bool StartWindowsAndLayer(Application& app) {
         return false;
     }
     // Other programs reach the player from now on; requests wait while the start-up runs.
+    app.remote.starting = true;
     if (app.remote.openChannel)
         app.remote.openChannel();
 
@@ -346,6 +347,7 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     shell.helpAvailable = QFileInfo(app.locations.programBase + QLatin1String("-help")).isDir();
 
     shell.startupPhase = false;
+    app.remote.starting = false;
     app.setPlayerState(PlayerState::Stopped);
     app.setBusy(false);
     ShowVersionWarning(app);

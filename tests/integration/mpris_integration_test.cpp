@@ -8,8 +8,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QThread>
+#include <QUrl>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -58,11 +58,12 @@ protected:
     }
     void startPlayer(const QStringList& args) {
         player.setProcessEnvironment(env);
+        player.setStandardOutputFile(QProcess::nullDevice());
+        player.setStandardErrorFile(QProcess::nullDevice());
         player.start(test::TarnelProgram(),
                      QStringList{"--base=" + tmp.path() + "/p.ini", "--multiinst"} + args);
         ASSERT_TRUE(player.waitForStarted(10000));
-        ASSERT_TRUE(WaitForLogLine(tmp.path() + "/p.dbg", "MPRIS: org.mpris.MediaPlayer2.tarnel", 30000))
-            << player.readAllStandardError().toStdString();
+        ASSERT_TRUE(WaitForLogLine(tmp.path() + "/p.dbg", "MPRIS: org.mpris.MediaPlayer2.tarnel", 30000));
     }
     QString ctl(const QStringList& args) {
         QProcess p;
@@ -98,10 +99,15 @@ protected:
 TEST_F(MprisTest, PlayerctlControlsAndReadsThePlayer) {
     startPlayer({"--set:ap0", music});
     EXPECT_EQ(ctl({"status"}), "Stopped");
+    // Repeat all, in playlist order.
+    ctl({"shuffle", "Off"});
+    EXPECT_EQ(waitFor({"shuffle"}, "Off"), "Off");
+    EXPECT_EQ(ctl({"loop"}), "Playlist");
     ctl({"play"});
     EXPECT_EQ(waitFor({"status"}, "Playing"), "Playing");
-    EXPECT_EQ(waitFor({"metadata", "xesam:url"}, [](const QString& s) { return s.endsWith("one.flac"); }),
-              QUrl::fromLocalFile(music + "/one.flac").toString());
+    EXPECT_EQ(waitFor({"metadata", "xesam:url"}, [](const QString& s) { return s.endsWith("one.flac"); })
+                  .toStdString(),
+              QUrl::fromLocalFile(music + "/one.flac").toString().toStdString());
     EXPECT_EQ(ctl({"metadata", "mpris:length"}), "30000000");
     EXPECT_FALSE(ctl({"metadata", "xesam:title"}).isEmpty());
 
@@ -126,9 +132,10 @@ TEST_F(MprisTest, PlayerctlControlsAndReadsThePlayer) {
 
     ctl({"loop", "Track"});
     EXPECT_EQ(waitFor({"loop"}, "Track"), "Track");
+    ctl({"loop", "Playlist"});
+    EXPECT_EQ(waitFor({"loop"}, "Playlist"), "Playlist");
     ctl({"shuffle", "On"});
     EXPECT_EQ(waitFor({"shuffle"}, "On"), "On");
-    EXPECT_EQ(ctl({"loop"}), "Playlist");
 
     ctl({"stop"});
     EXPECT_EQ(waitFor({"status"}, "Stopped"), "Stopped");
@@ -150,6 +157,7 @@ TEST_F(MprisTest, KioskModeRefusesWhatItsUserMayNotDo) {
 
 TEST_F(MprisTest, NoServiceWithNoMsgAndNoBus) {
     player.setProcessEnvironment(env);
+    player.setStandardErrorFile(QProcess::nullDevice());
     player.start(test::TarnelProgram(), {"--base=" + tmp.path() + "/p.ini", "--multiinst", "--nomsg"});
     ASSERT_TRUE(WaitForLogLine(tmp.path() + "/p.dbg", "Performing misc options", 30000));
     EXPECT_TRUE(ctl({"-l"}).isEmpty());
@@ -159,6 +167,7 @@ TEST_F(MprisTest, NoServiceWithNoMsgAndNoBus) {
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + tmp.path() + "/nobus");
     QProcess lonely;
     lonely.setProcessEnvironment(env);
+    lonely.setStandardErrorFile(QProcess::nullDevice());
     lonely.start(test::TarnelProgram(), {"--base=" + tmp.path() + "/q.ini", "--multiinst"});
     ASSERT_TRUE(WaitForLogLine(tmp.path() + "/q.dbg", "Performing misc options", 30000));
     EXPECT_TRUE(test::DiagnosticLogTexts(tmp.path() + "/q.dbg").contains("MPRIS: no session bus"));

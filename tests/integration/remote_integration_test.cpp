@@ -48,10 +48,12 @@ protected:
         auto* p = new QProcess;
         players.push_back(p);
         p->setProcessEnvironment(env);
+        // Its log lines also go to standard error: nobody reads them here, so they must not fill a pipe.
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->setStandardErrorFile(QProcess::nullDevice());
         p->start(TarnelProgram(), QStringList{"--base=" + base + ".ini"} + args);
         EXPECT_TRUE(p->waitForStarted(10000));
-        EXPECT_TRUE(WaitForLogLine(base + ".dbg", "Performing misc options", 30000))
-            << p->readAllStandardError().toStdString();
+        EXPECT_TRUE(WaitForLogLine(base + ".dbg", "Performing misc options", 30000));
         return p;
     }
     void endPlayer(QProcess* p) {
@@ -158,20 +160,23 @@ TEST_F(RemoteProgramTest, NoPlayerStaleSocketAndMultiInstance) {
     EXPECT_EQ(run(remoteTool(), {"cmd", "1"}), 0); // the first one's socket is still there
 
     // Another user is refused by the player even when the directory lets it through.
-    if (QStandardPaths::findExecutable("setpriv").isEmpty() ||
-        !QFile::exists("/usr/bin/python3"))
+    if (QStandardPaths::findExecutable("setpriv").isEmpty() || !QFile::exists("/usr/bin/python3"))
         GTEST_SKIP() << "setpriv or python3 missing";
     ::chmod(QFile::encodeName(tmp.path()).constData(), 0711);
     ::chmod(QFile::encodeName(runtime).constData(), 0711);
     ::chmod(QFile::encodeName(runtime + "/tarnel-remote.sock").constData(), 0666);
+    // Connected, then closed by the player before or after the request: no reply either way.
     const QString script = "import socket,sys\n"
                            "s=socket.socket(socket.AF_UNIX)\n"
                            "s.connect(sys.argv[1])\n"
-                           "s.sendall(b'TRM1\\x02\\x00\\x00\\x00\\x01\\x00\\x00\\x00' + bytes(8))\n"
-                           "print(len(s.recv(16)))\n";
+                           "try:\n"
+                           "  s.sendall(b'TRM1\\x02\\x00\\x00\\x00\\x01\\x00\\x00\\x00' + bytes(8))\n"
+                           "  print(len(s.recv(16)))\n"
+                           "except OSError:\n"
+                           "  print(0)\n";
     QProcess foreign;
-    foreign.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c", script,
-                              runtime + "/tarnel-remote.sock"});
+    foreign.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
+                              script, runtime + "/tarnel-remote.sock"});
     ASSERT_TRUE(foreign.waitForFinished(20000));
     EXPECT_EQ(QString::fromUtf8(foreign.readAllStandardOutput()).trimmed(), "0")
         << foreign.readAllStandardError().toStdString();

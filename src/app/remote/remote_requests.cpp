@@ -46,7 +46,7 @@ std::uint32_t PlayState(const Application& app) {
 }
 
 std::uint32_t StateIndex(const Application& app) {
-    if (app.shell.startupPhase)
+    if (app.shell.startupPhase || app.remote.starting)
         return static_cast<std::uint32_t>(PlayerState::Starting);
     return static_cast<std::uint32_t>(app.shell.playerState);
 }

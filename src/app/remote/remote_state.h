@@ -16,6 +16,8 @@ struct ReceivedRequest {
 // Remote control: the socket's state as the rest of the program sees it.
 struct RemoteState {
     ReceivedRequest received;
+    // From the opening of the channel to the end of the start-up: clients are told "starting".
+    bool starting = false;
     // The desktop's activation token of the last client, used at the next raise of the window.
     QByteArray activationToken;
     // Opened where the windows are created, closed when the shut-down destroys them; unset in runs
