@@ -127,6 +127,26 @@ TEST_F(MprisTest, PlayerctlControlsAndReadsThePlayer) {
                     return s.endsWith("two.flac");
                 }).endsWith("two.flac"));
 
+    // The same song through the remote-control socket and its shared-memory block.
+    // While the crossfade runs (state 8) the text is empty: asked again until it has ended.
+    QProcess remote;
+    remote.setProcessEnvironment(env);
+    QStringList fields;
+    QElapsedTimer waited;
+    waited.start();
+    while (!fields.contains("state=1") && waited.elapsed() < 10000) {
+        remote.start(test::BinDir() + "/tarnel-remote", {"song", "801"});
+        ASSERT_TRUE(remote.waitForFinished(10000));
+        EXPECT_EQ(remote.exitCode(), 0);
+        fields = QString::fromUtf8(remote.readAllStandardOutput()).split('\n');
+        QThread::msleep(200);
+    }
+    for (const char* field : {"text=two.flac", "kind=2", "length=30000", "playing=1", "paused=0"})
+        EXPECT_TRUE(fields.contains(field)) << field << "\n" << fields.join('\n').toStdString();
+    remote.start(test::BinDir() + "/tarnel-remote", {"text", "200"});
+    ASSERT_TRUE(remote.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(remote.readAllStandardOutput()).trimmed(), music + "/two.flac");
+
     ctl({"volume", "0.5"});
     EXPECT_EQ(waitFor({"volume"}, [](const QString& s) { return s.startsWith("0.49"); }).left(4), "0.49");
 

@@ -59,6 +59,8 @@ protected:
     void endPlayer(QProcess* p) {
         ::kill(pid_t(p->processId()), SIGTERM);
         EXPECT_TRUE(p->waitForFinished(30000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0); // a sanitizer finding ends it with another code
     }
     // A run to its end; the exit code, with its output kept.
     int run(const QString& program, const QStringList& args, QString* out = nullptr,
