@@ -151,10 +151,6 @@ std::uint32_t Selection(Application& app, int code, bool refused) {
     return Act(app, kSlots[static_cast<std::size_t>(code - 300)], refused);
 }
 
-std::uint32_t Page(Application& app, int code, bool refused) {
-    return Act(app, code == 318 ? 149 : 150, refused);
-}
-
 std::uint32_t Remove(Application& app, int code, bool refused) {
     return Act(app, code == 330 ? 44 : 45, refused);
 }
@@ -232,13 +228,6 @@ std::uint32_t HidePlayer(Application& app, int, bool refused) {
     return 1;
 }
 
-std::uint32_t ShowTitle(Application& app, int, bool refused) {
-    if (refused || !app.player.songLoaded())
-        return 0;
-    ExecuteAction(app, 163, false);
-    return 1;
-}
-
 // Every remote command but the queries (1, 2, 800..817). Rows without an operation wait for their part
 // and reply 0 ("refused").
 constexpr std::array<RemoteCommand, 26> kCommands = {{
@@ -247,7 +236,7 @@ constexpr std::array<RemoteCommand, 26> kCommands = {{
     {222, 223, VolumeStep, nullptr},
     {230, 240, VolumeLevel, nullptr},
     {300, 307, Selection, nullptr},
-    {318, 319, Page, nullptr},
+    {318, 319, nullptr, "paging the playlist view"},
     {320, 320, nullptr, "auto-refresh"},
     {330, 331, Remove, nullptr},
     {340, 340, nullptr, "the delayed auto-refresh"},
@@ -267,7 +256,7 @@ constexpr std::array<RemoteCommand, 26> kCommands = {{
     {590, 590, nullptr, "the power countdown"},
     {600, 600, ShowPlayer, nullptr},
     {601, 601, HidePlayer, nullptr},
-    {610, 610, ShowTitle, nullptr},
+    {610, 610, nullptr, "the title notice"},
 }};
 
 // ---- shared-memory queries ----
