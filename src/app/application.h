@@ -7,6 +7,7 @@
 #include "app/deferred_work.h"
 #include "app/launch_switches.h"
 #include "app/locations.h"
+#include "app/remote/remote_state.h"
 #include "app/tick_state.h"
 #include "base/clock.h"
 #include "base/log.h"
@@ -118,6 +119,7 @@ public:
     Timers timers;
     TickState tick;
     DeferredWork deferred;
+    RemoteState remote;
     // The keys taken from the desktop while another program has the focus; null where the session has none.
     GlobalKeyRegistration* globalKeys = nullptr;
 

@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 
 #include "app/application.h"
+#include "app/remote/remote_control.h"
 #include "app/shutdown.h"
 #include "app/termination_signals.h"
 #include "app/tick.h"
@@ -20,6 +21,9 @@ void RunPlayer(Application& app, const StartupEnvironment& env, const std::funct
 
     // Logout, kill and Ctrl+C end the session in order, whatever the quit action.
     TerminationSignals terminationSignals([&app](int) { ShutDown(app); });
+
+    // Hand-overs of later starts, other programs' commands and the desktop's media-player controls.
+    RemoteControl remoteControl(app);
 
     if (RunStartup(app, env) == StartupResult::RunMessageLoop && app.ports.window.windowsExist()) {
         // Volume ramps and crossfades move ten times a second.

@@ -83,6 +83,9 @@ void ShutDown(Application& app) {
     // The tray icon goes with the windows; nothing may bring the window back from the tray now.
     app.settings.TrayMinimize = false;
     app.settings.TrayIcon = false;
+    // The remote-control socket goes with the windows: closed, its file removed, the lock given back.
+    if (app.remote.closeChannel)
+        app.remote.closeChannel();
     app.ports.window.destroyWindows();
 
     app.pump.pumpMessages();

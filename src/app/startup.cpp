@@ -120,7 +120,10 @@ bool StartWindowsAndLayer(Application& app) {
     const LaunchSwitches& sw = shell.switches;
     if (!sw.multiInstance) {
         app.log(QStringLiteral("Sending m3u command to previous instance"));
-        // The hand-over channel arrives with remote control; until then no instance can answer.
+        if (app.remote.handOver && app.remote.handOver()) {
+            shell.quit = true;
+            return false;
+        }
         app.log(QStringLiteral("  no previous instance found"));
     }
 
@@ -134,6 +137,10 @@ bool StartWindowsAndLayer(Application& app) {
         shell.quit = true;
         return false;
     }
+    // Other programs reach the player from now on; requests wait while the start-up runs.
+    app.remote.starting = true;
+    if (app.remote.openChannel)
+        app.remote.openChannel();
 
     app.log(QStringLiteral("Loading & initializing layer"));
     shell.enqueue = sw.enqueue;
@@ -344,6 +351,7 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     LoadTimerAtStartup(app);
 
     shell.startupPhase = false;
+    app.remote.starting = false;
     app.setPlayerState(PlayerState::Stopped);
     app.setBusy(false);
     ShowVersionWarning(app);

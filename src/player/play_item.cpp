@@ -18,7 +18,7 @@ namespace {
 // (it waits as the next song meanwhile, so its index follows the removal).
 int RemoveSkippedSong(Application& app, int row) {
     Playlist& pl = app.playlist;
-    if (!app.settings.RemoveSkippedSongs || !app.player.songLoaded())
+    if (!app.settings.RemoveSkippedSongs || !app.player.songLoaded() || app.player.remoteCommand)
         return row;
     if (pl.next.queued() && pl.next.row == row)
         return row;

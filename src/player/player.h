@@ -69,6 +69,7 @@ public:
     bool failedCrossfadeQueued = false; // the queued song was too short to crossfade into
     bool startForced = false;           // the display keeps the current slot until another becomes current
     int forcedSlot = -1;
+    bool remoteCommand = false; // a remote request runs the command: a song left is not removed as skipped
     bool endProcessing = false; // the tick skips its song checks meanwhile
     PatternHistory patternHistory;
     std::uint32_t transportStamp = 0; // tick stamp of the last transport command, 0 never

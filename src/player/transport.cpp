@@ -87,7 +87,7 @@ void DisarmAutoPlay(Player& p) {
 // What every transport command does first; a skipped song leaves the playlist when the user wants that.
 void CommonStep(Application& app, bool skipsSong, bool holdPosition) {
     app.player.transportStamp = TickStamp(app.clock);
-    if (skipsSong && app.settings.RemoveSkippedSongs && app.player.songLoaded())
+    if (skipsSong && app.settings.RemoveSkippedSongs && app.player.songLoaded() && !app.player.remoteCommand)
         RemoveCurrentSong(app, holdPosition);
 }
 
