@@ -10,6 +10,7 @@
 #include "playlist/formats/playlist_saver.h"
 #include "playlist/music_file_types.h"
 #include "playlist/scan_directory.h"
+#include "timers/ir_timer.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -95,8 +96,10 @@ bool Refused(const Application& app, int code) {
         return true;
     if (app.shell.kiosk && KioskRefuses(app, code))
         return true;
-    // The timer dialog's rule (511..517 and 520..522 refused while it is open) comes with the timers.
-    return false;
+    // While the timer settings dialog or the Timers view is open the timer list is the user's.
+    const Timers& t = app.timers;
+    const bool timersOpen = t.dialogOpen || (t.screen != nullptr && t.screen->viewShown());
+    return timersOpen && (Between(code, 511, 517) || Between(code, 520, 522));
 }
 
 // ---- the command table ----
@@ -213,6 +216,26 @@ std::uint32_t Intro(Application& app, int code, bool refused) {
     return Flag(app.settings.IntroMode > 0);
 }
 
+// Page up / page down in the playlist, as the global keys do.
+std::uint32_t PageList(Application& app, int code, bool refused) {
+    return Act(app, code == 318 ? 149 : 150, refused);
+}
+
+// The IR/Messaging shutdown timer: remove, 30 minutes later or earlier, or due in 30..120 minutes.
+std::uint32_t IrTimer(Application& app, int code, bool refused) {
+    if (refused)
+        return 0;
+    if (code == 510)
+        RemoveIrTimer(app);
+    else if (code == 512)
+        ExtendIrTimer(app);
+    else if (code == 513)
+        ShortenIrTimer(app);
+    else
+        SetIrTimer(app, 30 * (code - 514));
+    return 1;
+}
+
 std::uint32_t ShowPlayer(Application& app, int, bool refused) {
     if (refused)
         return 0;
@@ -236,7 +259,7 @@ constexpr std::array<RemoteCommand, 26> kCommands = {{
     {222, 223, VolumeStep, nullptr},
     {230, 240, VolumeLevel, nullptr},
     {300, 307, Selection, nullptr},
-    {318, 319, nullptr, "paging the playlist view"},
+    {318, 319, PageList, nullptr},
     {320, 320, nullptr, "auto-refresh"},
     {330, 331, Remove, nullptr},
     {340, 340, nullptr, "the delayed auto-refresh"},
@@ -250,9 +273,9 @@ constexpr std::array<RemoteCommand, 26> kCommands = {{
     {450, 452, RemoveOption, nullptr},
     {460, 467, EndSongMode, nullptr},
     {480, 482, Intro, nullptr},
-    {510, 510, nullptr, "timers: the IR/Messaging timer"},
-    {512, 513, nullptr, "timers: the IR/Messaging timer"},
-    {515, 518, nullptr, "timers: the IR/Messaging timer"},
+    {510, 510, IrTimer, nullptr},
+    {512, 513, IrTimer, nullptr},
+    {515, 518, IrTimer, nullptr},
     {590, 590, nullptr, "the power countdown"},
     {600, 600, ShowPlayer, nullptr},
     {601, 601, HidePlayer, nullptr},

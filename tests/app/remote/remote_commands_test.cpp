@@ -2,6 +2,8 @@
 #include "app/remote/remote_requests.h"
 #include "app/remote/trm1.h"
 #include "support/fakes.h"
+#include "support/playlist_fakes.h"
+#include "timers/ir_timer.h"
 
 #include <QTemporaryDir>
 #include <fcntl.h>
@@ -137,11 +139,42 @@ TEST_F(RemoteCommandsTest, ShowsHidesAndLeavesGapsVisible) {
     EXPECT_EQ(shell.window.shows.back(), ShowState::Normal);
     EXPECT_EQ(cmd(601), 1u);
     EXPECT_EQ(shell.window.minimiseCalls, 1);
-    EXPECT_EQ(cmd(515), 0u);
-    EXPECT_TRUE(shell.debugLines.join('\n').contains(
-        "Remote command 515 is not available (timers: the IR/Messaging timer)"));
+    EXPECT_EQ(cmd(420), 0u);
+    EXPECT_TRUE(
+        shell.debugLines.join('\n').contains("Remote command 420 is not available (the spectrum analyzer)"));
     app.shell.switches.noMsg = true;
     EXPECT_EQ(cmd(600), 0u);
+}
+
+TEST_F(RemoteCommandsTest, TheShutdownTimerAndPagingReachTheirParts) {
+    struct Step {
+        int code;
+        std::uint32_t reply;
+        int remaining; // minutes, -1 for no timer
+    };
+    for (const Step& s : {Step{515, 1, 30}, Step{512, 1, 60}, Step{518, 1, 120}, Step{513, 1, 90},
+                          Step{510, 1, -1}, Step{512, 1, 30}, Step{513, 1, -1}}) {
+        EXPECT_EQ(cmd(s.code), s.reply) << s.code;
+        const int left = IrTimerRemainingMinutes(app);
+        if (s.remaining < 0)
+            EXPECT_EQ(left, -1) << s.code;
+        else
+            EXPECT_NEAR(left, s.remaining, 1) << s.code;
+    }
+    // The timer settings dialog is the user's: the commands wait.
+    app.timers.dialogOpen = true;
+    EXPECT_EQ(cmd(515), 0u);
+    EXPECT_EQ(IrTimerRemainingMinutes(app), -1);
+    app.timers.dialogOpen = false;
+    EXPECT_EQ(cmd(516), 1u);
+    EXPECT_NEAR(IrTimerRemainingMinutes(app), 60, 1);
+    // Paging reaches the playlist view.
+    test::RecordingPlaylistView view;
+    app.playlist.connect(static_cast<PlaylistViewPort*>(&view));
+    EXPECT_EQ(cmd(319), 1u);
+    EXPECT_EQ(cmd(318), 1u);
+    EXPECT_EQ(view.pages, (std::vector<bool>{true, false}));
+    app.playlist.connect(static_cast<PlaylistViewPort*>(nullptr));
 }
 
 TEST_F(RemoteCommandsTest, SongQueryChecksTheBlock) {
