@@ -18,20 +18,6 @@ struct CommandRig : test::OwnPlaylistRig {
         app.locations.basePath = path("base/tarnel");
         QDir().mkpath(path("base"));
     }
-    QString writeText(const QString& name, const QByteArray& text) const {
-        QDir().mkpath(QFileInfo(path(name)).path());
-        QFile f(path(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-        return path(name);
-    }
-    QStringList songs() const {
-        QStringList out;
-        for (int i = 0; i < pl.count(); ++i)
-            if (pl.rows.isSong(i))
-                out << pl.rows.path(i);
-        return out;
-    }
 };
 
 TEST(LoadPlaylistCommand, AsksForOnePlaylistAndReplacesThePlaylistWithIt) {
@@ -40,7 +26,7 @@ TEST(LoadPlaylistCommand, AsksForOnePlaylistAndReplacesThePlaylistWithIt) {
     rig.app.stations.add("Old", "http://old/x", "");
     rig.pl.file.lastDialogFolder = rig.path("lists");
     const QString list =
-        rig.writeText("lists/new.pls", "[playlist]\r\nFile1=/n/b.mp3\r\nFile2=http://new/y\r\n");
+        rig.writeBytes("lists/new.pls", "[playlist]\r\nFile1=/n/b.mp3\r\nFile2=http://new/y\r\n");
     rig.dialogs.openAnswers = {list};
     operations::LoadPlaylistCommand(rig.app, 6);
 
@@ -59,7 +45,7 @@ TEST(LoadPlaylistCommand, AsksForOnePlaylistAndReplacesThePlaylistWithIt) {
 TEST(LoadPlaylistCommand, IgnoresOtherFilesAndLeavesAnEmptyPlaylistWhenTheFileCannotBeRead) {
     CommandRig rig;
     rig.rows({"D0 /old", "1 /old/a.mp3"});
-    rig.dialogs.openAnswers = {rig.writeText("song.mp3", "x")};
+    rig.dialogs.openAnswers = {rig.writeBytes("song.mp3", "x")};
     operations::LoadPlaylistCommand(rig.app, 6);
     EXPECT_EQ(rig.pl.count(), 2);
     operations::LoadPlaylistCommand(rig.app, 6); // cancelled
@@ -74,7 +60,7 @@ TEST(LoadPlaylistCommand, IgnoresOtherFilesAndLeavesAnEmptyPlaylistWhenTheFileCa
 TEST(AddPlaylistCommand, SavesTheCurrentPlaylistFirstThenAppends) {
     CommandRig rig;
     rig.rows({"D0 /old", "1 /old/a.mp3"});
-    const QString list = rig.writeText("more.m3u", "/n/b.mp3\r\n");
+    const QString list = rig.writeBytes("more.m3u", "/n/b.mp3\r\n");
     rig.dialogs.openAnswers = {list};
     operations::AddPlaylistCommand(rig.app, 3);
     EXPECT_EQ(rig.songs(), QStringList({"/old/a.mp3", "/n/b.mp3"}));
@@ -85,7 +71,7 @@ TEST(AddPlaylistCommand, SavesTheCurrentPlaylistFirstThenAppends) {
     // The default playlist itself is not saved over first.
     CommandRig again;
     again.rows({"D0 /old", "1 /old/a.mp3"});
-    const QString defaultList = again.writeText("base/tarnel.m3u8", "/d/c.mp3\r\n");
+    const QString defaultList = again.writeBytes("base/tarnel.m3u8", "/d/c.mp3\r\n");
     again.dialogs.openAnswers = {defaultList};
     operations::AddPlaylistCommand(again.app, 3);
     EXPECT_EQ(again.songs(), QStringList({"/old/a.mp3", "/d/c.mp3"}));
@@ -96,7 +82,7 @@ TEST(AddPlaylistCommand, IsRefusedWhenThePlaylistIsFull) {
     CommandRig rig;
     rig.pl.setCapacity(3, 1);
     rig.rows({"D0 /old", "1 /old/a.mp3"});
-    rig.dialogs.openAnswers = {rig.writeText("more.m3u", "/n/b.mp3\r\n")};
+    rig.dialogs.openAnswers = {rig.writeBytes("more.m3u", "/n/b.mp3\r\n")};
     operations::AddPlaylistCommand(rig.app, 3);
     EXPECT_TRUE(rig.dialogs.openRequests.isEmpty());
     EXPECT_EQ(rig.pl.count(), 2);
@@ -167,11 +153,11 @@ TEST(SavePlaylistAsCommand, AsksBeforeOverwritingAndRefusesWhatCannotBeWritten) 
     CommandRig rig;
     rig.rows({"D0 /m", "1 /m/a.mp3"});
     rig.pl.file.needsSaveAs = true;
-    const QString existing = rig.writeText("old.pls", "old");
-    const QString readOnly = rig.writeText("ro.pls", "read-only");
+    const QString existing = rig.writeBytes("old.pls", "old");
+    const QString readOnly = rig.writeBytes("ro.pls", "read-only");
     ::chmod(QFile::encodeName(readOnly).constData(), 0444);
     QDir().mkpath(rig.path("folder.pls"));
-    const QString hidden = rig.writeText(".hidden.pls", "hidden");
+    const QString hidden = rig.writeBytes(".hidden.pls", "hidden");
     rig.dialogs.answers = {kAnswerOk, kAnswerOk, kAnswerOk, kAnswerCancel, kAnswerOk};
     rig.dialogs.saveAnswers = {
         {readOnly, 2}, {rig.path("folder"), 2}, {hidden, 2}, {existing, 2}, {existing, 2}};

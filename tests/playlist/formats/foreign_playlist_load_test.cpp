@@ -18,20 +18,6 @@ using test::OwnPlaylistRig;
 struct ForeignRig : OwnPlaylistRig {
     ForeignRig() { app.settings.Sorting = false; }
 
-    QString writeBytes(const QString& name, const QByteArray& bytes) const {
-        QDir().mkpath(QFileInfo(path(name)).path());
-        QFile f(path(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        return path(name);
-    }
-    QStringList songs() const {
-        QStringList out;
-        for (int i = 0; i < pl.count(); ++i)
-            if (pl.rows.isSong(i))
-                out << pl.rows.path(i);
-        return out;
-    }
     QStringList stationAddresses() const {
         QStringList out;
         for (const Station& s : app.stations.stations())
@@ -163,23 +149,6 @@ TEST(ForeignPlaylistLoad, SongsAreCheckedWhenAskedAndTheCapacityHolds) {
     EXPECT_EQ(small.pl.count(), 4); // the folder row and three songs
 }
 
-// A pump that asks to abort on its third visit.
-class AbortingPump final : public MessagePump {
-public:
-    void postWork(WorkItem) override {}
-    void pumpMessages() override {}
-    void pumpMessagesFor(int ms) override {
-        durations.push_back(ms);
-        if (durations.size() == 3)
-            playlist->abortReading = true;
-    }
-    void sleepMs(int) override {}
-    int pendingWork() const override { return 0; }
-    void quitLoop() override {}
-    Playlist* playlist = nullptr;
-    std::vector<int> durations;
-};
-
 TEST(ForeignPlaylistLoad, PumpsEvery64LinesAtMostEvery200MsAndStopsOnAbort) {
     QByteArray text = "[playlist]\r\n";
     for (int i = 1; i <= 5000; ++i)
@@ -195,7 +164,7 @@ TEST(ForeignPlaylistLoad, PumpsEvery64LinesAtMostEvery200MsAndStopsOnAbort) {
     // asks to abort.
     test::FakeShell shell;
     test::FakeClock clock(10);
-    AbortingPump pump;
+    test::AbortingPump pump;
     Application app(clock, pump, shell.ports(), shell.sink());
     app.playlist.setCapacity(100000);
     pump.playlist = &app.playlist;

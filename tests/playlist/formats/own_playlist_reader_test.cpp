@@ -185,26 +185,10 @@ private:
     mutable std::int64_t m_now = 0;
 };
 
-class AbortingPump final : public MessagePump {
-public:
-    void postWork(WorkItem) override {}
-    void pumpMessages() override {}
-    void pumpMessagesFor(int ms) override {
-        durations.push_back(ms);
-        if (durations.size() == 3)
-            playlist->abortReading = true;
-    }
-    void sleepMs(int) override {}
-    int pendingWork() const override { return 0; }
-    void quitLoop() override {}
-    Playlist* playlist = nullptr;
-    std::vector<int> durations;
-};
-
 TEST(OwnPlaylistReading, PausesEvery64SongsAtMostEvery200MsAndStopsOnAbort) {
     test::FakeShell shell;
     TickingClock clock;
-    AbortingPump pump;
+    test::AbortingPump pump;
     Application app(clock, pump, shell.ports(), shell.sink());
     app.playlist.setCapacity(100000);
     pump.playlist = &app.playlist;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/message_pump.h"
 #include "base/text_file.h"
 #include "playlist/formats/own_playlist_playback.h"
 #include "support/playlist_fakes.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <ostream>
+#include <vector>
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -84,6 +86,22 @@ struct OwnPlaylistRig : PlaylistRig {
         f.open(QIODevice::WriteOnly);
         return p;
     }
+    // Writes a file of exactly these bytes (and its folders).
+    QString writeBytes(const QString& name, const QByteArray& bytes) const {
+        QDir().mkpath(QFileInfo(path(name)).path());
+        QFile f(path(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path(name);
+    }
+    // The song rows' paths in row order.
+    QStringList songs() const {
+        QStringList out;
+        for (int i = 0; i < pl.count(); ++i)
+            if (pl.rows.isSong(i))
+                out << pl.rows.path(i);
+        return out;
+    }
     static QByteArray bytes(const QString& file) {
         QFile f(file);
         f.open(QIODevice::ReadOnly);
@@ -96,6 +114,23 @@ struct OwnPlaylistRig : PlaylistRig {
             out << l.mid(l.indexOf(QLatin1Char(' '), l.indexOf(QLatin1String(", ")) + 2) + 1);
         return out;
     }
+};
+
+// A message pump that asks the reading to stop on its third visit and records how long each visit was.
+class AbortingPump final : public MessagePump {
+public:
+    void postWork(WorkItem) override {}
+    void pumpMessages() override {}
+    void pumpMessagesFor(int ms) override {
+        durations.push_back(ms);
+        if (durations.size() == 3)
+            playlist->abortReading = true;
+    }
+    void sleepMs(int) override {}
+    int pendingWork() const override { return 0; }
+    void quitLoop() override {}
+    Playlist* playlist = nullptr;
+    std::vector<int> durations;
 };
 
 } // namespace tarnel::test
