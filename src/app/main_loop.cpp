@@ -20,7 +20,7 @@ void RunPlayer(Application& app, const StartupEnvironment& env, const std::funct
     app.session.port = &session;
 
     // Logout, kill and Ctrl+C end the session in order, whatever the quit action.
-    TerminationSignals terminationSignals([&app](int) { ShutDown(app); });
+    TerminationSignals terminationSignals([&app](int) { ShutDownOnSignal(app); });
 
     // Hand-overs of later starts, other programs' commands and the desktop's media-player controls.
     RemoteControl remoteControl(app);

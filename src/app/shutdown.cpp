@@ -7,6 +7,8 @@
 #include "playlist/formats/own_playlist_writer.h"
 #include "sound/sound_operations.h"
 
+#include <QTimer>
+
 namespace tarnel {
 
 namespace {
@@ -92,6 +94,19 @@ void ShutDown(Application& app) {
     app.log(QStringLiteral("Unloading main form finished, should now terminate (Quitting finished)"));
     if (shell.messageLoopRunning)
         app.pump.quitLoop();
+}
+
+void ShutDownOnSignal(Application& app, int attempt) {
+    // Something that stays open for longer than a second (a dialog that will not close) no longer holds the
+    // end.
+    constexpr int kAttempts = 50;
+    constexpr int kRetryMs = 20;
+    const bool closed = app.ports.window.closeModalWindows();
+    if ((!closed && app.shell.modalDepth == 0) || attempt >= kAttempts) {
+        ShutDown(app);
+        return;
+    }
+    QTimer::singleShot(kRetryMs, [&app, attempt] { ShutDownOnSignal(app, attempt + 1); });
 }
 
 void PlainQuit(Application& app) {

@@ -6,6 +6,8 @@
 #include "ui/menus/quick_menus.h"
 #include "ui_model/save_file_names.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -15,6 +17,28 @@ namespace tarnel {
 
 namespace {
 
+// Notes in the diagnostic log when the main window is first painted: the end of the start-up as the user
+// sees it (the start-up measurements read it). Goes away after that.
+class FirstPaintNote final : public QObject {
+public:
+    FirstPaintNote(Application& app, QWidget& window) : QObject(&window), m_app(app) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            m_app.log(QStringLiteral("  main window painted"));
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    Application& m_app;
+};
+
 QStringList NameFilters(const std::vector<FileFilter>& filters) {
     QStringList nameFilters;
     for (const FileFilter& f : filters)
@@ -23,7 +47,8 @@ QStringList NameFilters(const std::vector<FileFilter>& filters) {
     return nameFilters;
 }
 
-// A requester for files the program reads, Qt's own widgets (not the desktop's) with the player's own filters.
+// A requester for files the program reads, Qt's own widgets (not the desktop's) with the player's own
+// filters.
 void SetUpFileDialog(QFileDialog& dialog, const std::vector<FileFilter>& filters) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
@@ -93,6 +118,7 @@ bool UiShell::createWindows() {
     if (m_app == nullptr)
         return false;
     m_window = std::make_unique<MainWindow>(*m_app, m_hooks);
+    new FirstPaintNote(*m_app, *m_window); // owned by the window
     return true;
 }
 
@@ -152,6 +178,26 @@ void UiShell::destroyWindows() {
         return;
     }
     m_window.reset();
+}
+
+bool UiShell::closeModalWindows() {
+    bool any = false;
+    // Menus first (a menu may sit above a dialog), then the dialogs from the top down; a few rounds at most,
+    // since a widget that refuses to close must not hold the caller.
+    for (int round = 0; round < 16; ++round) {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        } else if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        } else {
+            break;
+        }
+        any = true;
+    }
+    return any;
 }
 
 void UiShell::setCaption(const QString& caption) {

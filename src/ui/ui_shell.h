@@ -49,6 +49,7 @@ public:
     void setMainWindowEnabled(bool on) override;
     void showPreviousSongs() override;
     void destroyWindows() override;
+    bool closeModalWindows() override;
 
     // DisplayPort
     void setCaption(const QString& caption) override;

@@ -118,6 +118,9 @@ public:
     virtual void destroyWindows() = 0;
     // Opens the list of previously played songs beside the playlist, with the newest selected.
     virtual void showPreviousSongs() = 0;
+    // Closes open menus and answers open dialogs with Cancel; whether any was open. Their nested loops end
+    // when control returns to them.
+    virtual bool closeModalWindows() { return false; }
 };
 
 } // namespace tarnel

@@ -64,6 +64,9 @@ protected:
                      QStringList{"--base=" + tmp.path() + "/p.ini", "--multiinst"} + args);
         ASSERT_TRUE(player.waitForStarted(10000));
         ASSERT_TRUE(WaitForLogLine(tmp.path() + "/p.dbg", "MPRIS: org.mpris.MediaPlayer2.tarnel", 30000));
+        // The name is taken early in the start-up; requests that come while the folders of the command line
+        // are still being read are refused, as they are from every other remote.
+        ASSERT_TRUE(WaitForLogLine(tmp.path() + "/p.dbg", "Performing misc options", 30000));
     }
     QString ctl(const QStringList& args) {
         QProcess p;

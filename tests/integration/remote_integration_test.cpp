@@ -137,6 +137,23 @@ TEST_F(RemoteProgramTest, SecondStartHandsOverAndEnds) {
     EXPECT_TRUE(text.contains(tmp.path() + "/second/c.mp3")) << text.toStdString();
 }
 
+// Logging out while a message box waits for its answer: the box is closed and the player ends in order from
+// its main loop (ending inside the box's own loop freed the window under it).
+TEST_F(RemoteProgramTest, AnEndSignalClosesAnOpenMessageBoxFirst) {
+    const QString base = tmp.path() + "/boxed";
+    QProcess* player = startPlayer(base);
+    QProcess client;
+    client.setProcessEnvironment(env);
+    client.start(remoteTool(), {"text", "0"}); // shows a test message in the player and waits for it
+    ASSERT_TRUE(client.waitForStarted(10000));
+    QThread::msleep(1500);
+    EXPECT_EQ(client.state(), QProcess::Running) << "the message box was not shown";
+    endPlayer(player);
+    EXPECT_TRUE(DiagnosticLogTexts(base + ".dbg")
+                    .contains("Unloading main form finished, should now terminate (Quitting finished)"));
+    EXPECT_TRUE(client.waitForFinished(10000));
+}
+
 TEST_F(RemoteProgramTest, NoPlayerStaleSocketAndMultiInstance) {
     EXPECT_EQ(run(remoteTool(), {"cmd", "1"}), 2);
 

@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -209,6 +210,8 @@ TEST(PlaylistView, AddDirectoryShowsTheSortedTreeAtItsDepths) {
     // The folder row "deep" (depth 2) has its icon two indents in and its title one further.
     EXPECT_EQ(view.iconX(5), view.margin() + 2 * view.indent());
     EXPECT_EQ(view.textX(5), view.margin() + 3 * view.indent());
+    view.grab(); // rows are measured as they are painted
+    QCoreApplication::processEvents();
     EXPECT_GT(view.horizontalExtent(), view.textX(6));
     EXPECT_FALSE(run.app->shell.busy);
     EXPECT_FALSE(run.app->autoRefresh.reading);
@@ -218,6 +221,45 @@ TEST(PlaylistView, AddDirectoryShowsTheSortedTreeAtItsDepths) {
     run.run(2);
     EXPECT_EQ(run.dialogs.startFolders.back(), music);
     EXPECT_EQ(run.pl().count(), 9);
+}
+
+// Titles are measured when they are painted: the horizontal extent grows as wider titles come into sight,
+// and the widest one can be scrolled to its end.
+TEST(PlaylistView, TheHorizontalExtentFollowsTheWidestTitleInSight) {
+    PlaylistRun run;
+    ASSERT_TRUE(run.started);
+    for (int i = 0; i < 80; ++i)
+        run.touch(QStringLiteral("Long/a%1.mp3").arg(i, 3, 10, QLatin1Char('0')));
+    const QString longName = "z" + QString(240, u'W') + ".mp3";
+    run.touch("Long/" + longName);
+    run.dialogs.folder = run.tmp.path() + "/Long";
+    run.run(2);
+    PlaylistView& view = run.view();
+    ASSERT_EQ(view.rowCount(), 82);
+    const int longRow = 81;
+    ASSERT_EQ(run.pl().rows.title(longRow), longName);
+    const int needed = view.textX(longRow) + view.titleWidth(longRow);
+
+    view.setTopIndex(0);
+    view.grab();
+    QCoreApplication::processEvents();
+    ASSERT_LT(view.topIndex() + view.visibleRows(), longRow) << "the window shows every row";
+    const int before = view.horizontalExtent();
+    EXPECT_LT(before, needed);
+    EXPECT_GE(before, view.textX(1) + view.titleWidth(1));
+
+    view.scrollToRow(longRow);
+    view.grab();
+    QCoreApplication::processEvents();
+    EXPECT_GE(view.horizontalExtent(), needed);
+    QScrollBar* bar = view.horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_GE(bar->value() + view.viewport()->width(), needed);
+    // Scrolling back keeps the extent: the title is still there further down.
+    view.setTopIndex(0);
+    view.grab();
+    QCoreApplication::processEvents();
+    EXPECT_GE(view.horizontalExtent(), needed);
 }
 
 TEST(PlaylistView, AddCommandsAreRefusedWhileBusyReadingOrNearlyFull) {

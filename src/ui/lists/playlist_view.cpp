@@ -33,8 +33,6 @@ constexpr int kMovementKeys[] = {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,
                                  Qt::Key_End,    Qt::Key_Up,       Qt::Key_Down};
 // The play-item-by-double-click action.
 constexpr int kDefaultPlaySlot = 143;
-// A character whose advance was not measured yet.
-constexpr std::uint16_t kUnknown = 0xFFFF;
 
 // Files as file managers pass them on: as URLs, and their paths as text.
 std::unique_ptr<QMimeData> FileMimeData(const QStringList& paths) {
@@ -47,57 +45,7 @@ std::unique_ptr<QMimeData> FileMimeData(const QStringList& paths) {
     return data;
 }
 
-// The text a row shows, as UTF-8 taken from its path: a song's file name, a top folder's whole path,
-// another folder's last part. Empty when the row keeps a title of its own.
-std::string_view TitleBytes(std::string_view path, std::uint16_t flags) {
-    if (path.empty())
-        return {};
-    const bool node = (flags & kDirectoryNode) != 0;
-    if (node && (flags & kDepthMask) == 0)
-        return path;
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos || (slash == 0 && path.size() == 1))
-        return path;
-    return path.substr(slash + 1);
-}
-
 } // namespace
-
-void TitleWidths::setFont(const QFont& font) {
-    m_font = font;
-    m_advance.assign(0x10000, kUnknown);
-}
-
-int TitleWidths::advance(char16_t c) {
-    std::uint16_t& a = m_advance[c];
-    if (a == kUnknown)
-        a = static_cast<std::uint16_t>(
-            std::clamp(QFontMetrics(m_font).horizontalAdvance(QChar(c)), 0, 0xFFFE));
-    return a;
-}
-
-int TitleWidths::width(std::string_view utf8) {
-    int w = 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto* end = p + utf8.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            w += advance(c);
-            ++p;
-        } else if ((c & 0xE0) == 0xC0 && end - p >= 2) {
-            w += advance(static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F)));
-            p += 2;
-        } else if ((c & 0xF0) == 0xE0 && end - p >= 3) {
-            w += advance(static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)));
-            p += 3;
-        } else {
-            // Beyond the basic plane, or broken text: the font measures it whole.
-            return QFontMetrics(m_font).horizontalAdvance(FromUtf8(utf8));
-        }
-    }
-    return w;
-}
 
 PlaylistView::PlaylistView(Application& app, const UiFonts& fonts, Hooks hooks, QWidget* parent)
     : OwnerListBox(SelectionMode::Extended, parent), m_app(app), m_hooks(std::move(hooks)) {
@@ -117,8 +65,6 @@ void PlaylistView::setFonts(const UiFonts& fonts) {
         static_cast<QFont::Weight>(std::max(100, static_cast<int>(fonts.bold.weight()) - 300)));
     m_currentFont = fonts.bold;
     setFont(m_nodeFont);
-    m_nodeWidths.setFont(m_nodeFont);
-    m_songWidths.setFont(m_songFont);
     const int rowHeight = std::max(17, QFontMetrics(m_nodeFont).height());
     setRowHeight(rowHeight);
     m_iconSize = QSize(rowHeight, rowHeight);
@@ -129,9 +75,10 @@ void PlaylistView::setFonts(const UiFonts& fonts) {
     const QIcon song =
         QIcon::fromTheme(QStringLiteral("audio-x-generic"), st->standardIcon(QStyle::SP_FileIcon));
     setIcons(node.pixmap(m_iconSize, devicePixelRatioF()), song.pixmap(m_iconSize, devicePixelRatioF()));
+    // Measured again as the rows are painted in the new fonts.
     m_widest = 0;
-    measureRows(0, count() - 1);
-    setHorizontalExtent(m_indent + 2 * m_margin + m_widest);
+    setHorizontalExtent(m_indent + 2 * m_margin);
+    viewport()->update();
 }
 
 void PlaylistView::setIcons(const QPixmap& node, const QPixmap& song) {
@@ -149,25 +96,30 @@ int PlaylistView::textX(int row) const {
     return m_margin + m_indent * (m_app.playlist.rows.depth(row) + 1);
 }
 
-int PlaylistView::titleWidth(int row) {
-    const PlaylistRows& rows = m_app.playlist.rows;
-    const std::uint16_t flags = rows.flags(row);
-    const std::string_view title = TitleBytes(rows.pathUtf8(row), flags);
-    TitleWidths& widths = (flags & kDirectoryNode) != 0 ? m_nodeWidths : m_songWidths;
-    if (title.empty())
-        return QFontMetrics((flags & kDirectoryNode) != 0 ? m_nodeFont : m_songFont)
-            .horizontalAdvance(rows.title(row));
-    return widths.width(title);
+int PlaylistView::titleWidth(int row) const {
+    const bool node = m_app.playlist.rows.isNode(row);
+    return QFontMetrics(node ? m_nodeFont : m_songFont).horizontalAdvance(m_app.playlist.rows.title(row));
 }
 
-void PlaylistView::measureRows(int first, int last) {
-    const PlaylistRows& rows = m_app.playlist.rows;
-    last = std::min(last, rows.count() - 1);
-    for (int r = first; r <= last; ++r)
-        m_widest = std::max(m_widest, titleWidth(r) + rows.depth(r) * m_indent);
+void PlaylistView::notePaintedWidth(int row, int width) {
+    const int widest = width + m_app.playlist.rows.depth(row) * m_indent;
+    if (widest <= m_widest)
+        return;
+    m_widest = widest;
+    if (m_extentQueued)
+        return;
+    // Not while painting: the scroll bar's new range repaints the list.
+    m_extentQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_extentQueued = false;
+            setHorizontalExtent(m_indent + 2 * m_margin + m_widest);
+        },
+        Qt::QueuedConnection);
 }
 
-void PlaylistView::rowsAppended(int first, int n) {
+void PlaylistView::rowsAppended(int /*first*/, int n) {
     if (n <= 0)
         return;
     const int mode = m_app.settings.PlaylistUpdateInterval;
@@ -177,7 +129,6 @@ void PlaylistView::rowsAppended(int first, int n) {
     std::int64_t lastRedraw = m_app.clock.steadyMs();
     for (int done = 0; done < n; done += kRowsPerStep) {
         const int step = std::min(kRowsPerStep, n - done);
-        measureRows(first + done, first + done + step - 1);
         appendRows(step);
         if (mode == 2 || done + step >= n)
             continue;
@@ -262,6 +213,7 @@ void PlaylistView::paintRow(QPainter& p, const RowInfo& info) {
     const QFontMetrics metrics(p.font());
     const QString title = rows.title(info.row);
     const int width = metrics.horizontalAdvance(title);
+    notePaintedWidth(info.row, width);
     if (x < info.rect.right()) {
         const int baseline =
             info.rect.top() + (info.rect.height() + metrics.ascent() - metrics.descent()) / 2;

@@ -16,21 +16,6 @@ namespace tarnel {
 
 class Application;
 
-// Pixel widths of row titles, fast enough for a million rows: the advances of the characters are summed
-// from a table that learns each character's advance the first time it appears; text outside the basic
-// plane is measured by the font.
-class TitleWidths {
-public:
-    void setFont(const QFont& font);
-    int width(std::string_view utf8);
-
-private:
-    int advance(char16_t c);
-
-    QFont m_font;
-    std::vector<std::uint16_t> m_advance; // per UTF-16 unit; kUnknown until measured
-};
-
 // The playlist in the main window: one row per playlist row, drawn as an indented tree (folder rows bold
 // and underlined with a folder icon, songs with a note icon, the current song bold, the queued next song
 // marked). It is the model's view port: the playlist tells it every change.
@@ -65,6 +50,8 @@ public:
     // Where a row's icon and its title start (before the horizontal scroll).
     int iconX(int row) const;
     int textX(int row) const;
+    // The width of a row's title in its font.
+    int titleWidth(int row) const;
     bool iconsAvailable() const { return !m_songIcon.isNull(); }
     void setIcons(const QPixmap& node, const QPixmap& song);
 
@@ -100,8 +87,8 @@ protected:
 
 private:
     void paintRow(QPainter& p, const RowInfo& info);
-    int titleWidth(int row);
-    void measureRows(int first, int last);
+    // A painted row's title width: the horizontal extent grows to the widest title seen so far.
+    void notePaintedWidth(int row, int width);
     void defaultPlayAction();
     bool readingOrBusy();
     // Ctrl+C: the selected files and folders to the clipboard. Ctrl+V: the clipboard's files and folders
@@ -119,14 +106,15 @@ private:
     QFont m_nodeFont;
     QFont m_songFont;
     QFont m_currentFont;
-    TitleWidths m_nodeWidths;
-    TitleWidths m_songWidths;
     QPixmap m_nodeIcon;
     QPixmap m_songIcon;
     QSize m_iconSize;
     int m_margin = 4;
     int m_indent = 21;
-    int m_widest = 0; // the widest title plus its indent, of all rows built
+    // The widest title plus its indent of the rows painted so far: measuring every row as it is built would
+    // cost a second at a million rows, so rows are measured when they are first shown.
+    int m_widest = 0;
+    bool m_extentQueued = false;
     std::int64_t m_lastDefaultAction = -1;
 };
 
