@@ -4,6 +4,8 @@
 #include "app/usage_text.h"
 #include "base/qt_message_pump.h"
 #include "playlist/playlist_capacity.h"
+#include "sound/layer_loading.h"
+#include "sound/layer_preload.h"
 #include "ui/qt_translations.h"
 #include "ui/ui_wiring.h"
 
@@ -11,6 +13,7 @@
 #include <QLocale>
 #include <QStringList>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace tarnel;
@@ -56,6 +59,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The engine loads beside the window system's start; the layer step binds it as usual.
+    const LocationEnvironment locations = LocationEnvironment::fromSystem();
+    auto preload = std::make_unique<LayerPreload>(
+        DefaultLayerCandidates(StripExtension(NormalisePath(locations.programPath))).libraries);
+
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication qtApp(qtArgc, qtArgv.data());
     QApplication::setQuitOnLastWindowClosed(false);
@@ -75,9 +83,12 @@ int main(int argc, char** argv) {
 
     StartupEnvironment env;
     env.arguments = arguments;
-    env.locations = LocationEnvironment::fromSystem();
+    env.locations = locations;
     env.physicalMemory = PhysicalMemoryBytes();
     env.uiLanguages = QLocale::system().uiLanguages();
-    RunPlayer(app, env, [&ui] { ui.screenReady(); });
+    RunPlayer(app, env, [&ui, &preload] {
+        preload.reset(); // bound by now (or refused): nothing more to hold
+        ui.screenReady();
+    });
     return 0;
 }
