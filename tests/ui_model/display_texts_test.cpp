@@ -1,8 +1,10 @@
 // The texts and numbers behind the song display, the captions, the artwork and the analyzer.
 #include "ui_model/artwork_rules.h"
 #include "ui_model/caption_texts.h"
+#include "ui_model/song_information.h"
 #include "ui_model/song_time_text.h"
 #include "ui_model/spectrum_bands.h"
+#include "ui_model/title_notice_place.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -188,6 +190,65 @@ TEST(SpectrumBands, QualityColourRunsFromGreenToRed) {
     EXPECT_EQ(QualityColour(44100, 64000, 2, false, 1), 10485895u);
     EXPECT_EQ(QualityColour(22050, 64000, 1, false, 1), 0x5200A0u);
     EXPECT_EQ(QualityColour(22050, 64000, 1, true, 8), 0x00A000u); // factor and bonus lift it to green
+}
+
+TEST(SongInformation, DescribesEachKindOfSong) {
+    StringTable strings;
+    strings.load(Language::English);
+    SongFacts tagged;
+    tagged.valid = tagged.tagged = true;
+    tagged.frequency = 44100;
+    tagged.bitrate = 320000;
+    tagged.channels = 2;
+    tagged.artist = "Artist";
+    tagged.title = "Song";
+    tagged.year = 2019;
+    tagged.track = 3;
+    SongInformation i = DescribeSong(strings, SongFormat::Sampled, "flac", tagged);
+    EXPECT_EQ(i.infoLine, "Artist - Song\r\n2019, ??? (Track 3)");
+    EXPECT_EQ(i.description,
+              "filetype: Flac (stream)\raverage bitrate: 320 kbit/s\rfrequency: 44 KHz\rchannels: stereo");
+    EXPECT_EQ(i.picture, 1);
+    EXPECT_EQ(i.colour, 0x00A000u);
+    SongFacts bare;
+    i = DescribeSong(strings, SongFormat::Sampled, "wav", bare);
+    EXPECT_EQ(i.infoLine, "");
+    EXPECT_EQ(i.description, "filetype: Wav (stream)\rno information available");
+    EXPECT_EQ(i.picture, 5);
+    bare.valid = true;
+    bare.channels = 6;
+    EXPECT_TRUE(
+        DescribeSong(strings, SongFormat::Sampled, "ogg", bare).description.endsWith("channels: 6 channels"));
+    EXPECT_EQ(DescribeSong(strings, SongFormat::Tracker, "mod", bare).description,
+              "filetype: Mod (tracker)\rno information available");
+    EXPECT_EQ(DescribeSong(strings, SongFormat::Midi, "mid", bare).picture, 5);
+    EXPECT_EQ(DescribeSong(strings, SongFormat::CdAudio, "cda", bare).picture, 4);
+    EXPECT_EQ(DescribeSong(strings, SongFormat::None, "", bare).description,
+              "(no media information available)");
+}
+
+TEST(TitleNoticePlace, StripRunsAlongTheEdgeAndStepsAsideForThePointer) {
+    const QRect area(0, 30, 1000, 700); // a panel above the work area
+    const QPoint far(500, 400);
+    struct Case {
+        NoticeEdge edge;
+        QPoint pointer;
+        QRect strip;
+    };
+    const std::vector<Case> cases = {
+        {NoticeEdge::Top, far, {0, 30, 1000, 34}},
+        {NoticeEdge::Top, {10, 30 + 84}, {0, 30 + 136, 1000, 34}}, // within 2.5 × 34 = 85 of the edge
+        {NoticeEdge::Top, {10, 30 + 85}, {0, 30, 1000, 34}},       // just outside
+        {NoticeEdge::Bottom, far, {0, 730 - 34, 1000, 34}},
+        {NoticeEdge::Bottom, {10, 729 - 20}, {0, 730 - 34 - 136, 1000, 34}},
+        {NoticeEdge::Left, far, {0, 30, 34, 700}},
+        {NoticeEdge::Left, {40, 300}, {136, 30, 34, 700}},
+        {NoticeEdge::Right, far, {1000 - 34, 30, 34, 700}},
+        {NoticeEdge::Right, {990, 300}, {1000 - 34 - 136, 30, 34, 700}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TitleNoticeGeometry(area, c.edge, 34, c.pointer), c.strip)
+            << int(c.edge) << " " << c.pointer.x() << "," << c.pointer.y();
 }
 
 } // namespace
