@@ -57,7 +57,8 @@ void SpectrumPanel::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), p.color(QPalette::Base));
     painter.setPen(p.color(QPalette::Mid));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    painter.translate(kBorder, kBorder);
+    // The bars stand on the panel's lower border.
+    painter.translate(kBorder, height() - kBorder - kBarsHeight);
     if (m_alternative)
         paintFigure(painter);
     else
