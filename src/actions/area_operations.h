@@ -42,6 +42,7 @@ void VolumeDown(Application& app, int slot);
 void Mute(Application& app, int slot);
 void VolumePercent(Application& app, int slot);
 void PopupSoundFontMenu(Application& app, int slot);
+void ShowTitleNotice(Application& app, int slot);
 
 // The playlist view and adding items (playlist_operations.cpp)
 void SelectCurrentSongRow(Application& app, int slot);
@@ -65,6 +66,7 @@ void RemoveRowsOfOrigin(Application& app, int slot);
 
 // Options (options_operations.cpp)
 void ToggleFading(Application& app, int slot);
+void ToggleSpectrum(Application& app, int slot);
 void ToggleFileInfos(Application& app, int slot);
 void ToggleFollowSong(Application& app, int slot);
 void ToggleRemoveOption(Application& app, int slot);

@@ -10,6 +10,14 @@ void ToggleFading(Application& app, int) {
     app.commands.check(301, app.settings.Fading);
 }
 
+void ToggleSpectrum(Application& app, int) {
+    if (app.shell.busy)
+        return;
+    app.shell.spectrumAtStart = !app.shell.spectrumAtStart;
+    app.commands.check(302, app.shell.spectrumAtStart);
+    app.ports.display.spectrumSwitched();
+}
+
 void ToggleFileInfos(Application& app, int) {
     app.settings.GetFileInfos = !app.settings.GetFileInfos;
     app.commands.check(303, app.settings.GetFileInfos);

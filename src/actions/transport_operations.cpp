@@ -59,4 +59,9 @@ void PopupSoundFontMenu(Application& app, int) {
     TransportPopupSoundFontMenu(app);
 }
 
+void ShowTitleNotice(Application& app, int) {
+    if (app.player.songLoaded() && app.player.playing)
+        app.ports.display.titleNoticeRequested();
+}
+
 } // namespace tarnel::operations

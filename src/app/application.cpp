@@ -25,6 +25,7 @@ void Application::setPlayerState(PlayerState state, const QString& title) {
     shell.playerState = state;
     ports.display.setPlayerState(state);
     ports.display.setCaption(CaptionForState(strings, state, title));
+    ports.display.setStatusText(StatusTextForState(strings, state, title));
 }
 
 void Application::setBusy(bool on) {

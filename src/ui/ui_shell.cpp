@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "base/modal_operation.h"
+#include "ui/art/artwork.h"
 #include "ui/main_window/song_line.h"
 #include "ui/menus/quick_menus.h"
 #include "ui_model/save_file_names.h"
@@ -168,6 +169,7 @@ void UiShell::setMainWindowEnabled(bool on) {
 }
 
 void UiShell::destroyWindows() {
+    m_notice.reset();
     if (!m_window)
         return;
     if (m_window->inHandler()) {
@@ -209,7 +211,15 @@ void UiShell::setCaption(const QString& caption) {
     m_window->setWindowTitle(title);
 }
 
-void UiShell::setPlayerState(PlayerState) {}
+void UiShell::setPlayerState(PlayerState state) {
+    if (m_window)
+        m_window->showPlayerState(state);
+}
+
+void UiShell::spectrumSwitched() {
+    if (m_window)
+        m_window->applySpectrum();
+}
 
 void UiShell::setStatusText(const QString& text) {
     if (m_window)
@@ -217,8 +227,44 @@ void UiShell::setStatusText(const QString& text) {
 }
 
 void UiShell::showSongLine() {
-    if (m_window && m_app != nullptr)
-        ShowSongLine(*m_app, *m_window);
+    if (!m_window || m_app == nullptr)
+        return;
+    ShowSongLine(*m_app, *m_window);
+    // The song information is read once per song.
+    const Player& p = m_app->player;
+    const std::int32_t handle = p.songLoaded() && p.currentSlot >= 0
+                                    ? p.playbackSlots[static_cast<std::size_t>(p.currentSlot)].handle
+                                    : 0;
+    if (handle != m_infoHandle || !p.songLoaded()) {
+        m_infoHandle = handle;
+        ShowSongInformation(*m_app, *m_window);
+    }
+}
+
+void UiShell::showTitleNotice() {
+    if (!m_window || m_app == nullptr)
+        return;
+    const Settings& s = m_app->settings;
+    const ShellState& shell = m_app->shell;
+    const bool hidden = m_window->isMinimized() || !m_window->isVisible();
+    const bool wanted = s.TitlesWhenMinimized == 2 || (s.TitlesWhenMinimized == 1 && hidden);
+    if (wanted && !shell.quit && shell.playerState != PlayerState::RestartingSoundSystem)
+        showTitleNoticeNow();
+    else if (m_notice && m_notice->isVisible())
+        m_notice->refresh(m_app->player.displayedTitle, TrayPicture(false, m_notice->devicePixelRatioF()));
+}
+
+void UiShell::showTitleNoticeNow() {
+    if (m_app == nullptr)
+        return;
+    const Player& p = m_app->player;
+    const bool fullPath = m_app->settings.ShowFullTitle && !p.displayedStream && !p.displayedName.isEmpty();
+    const QString text = fullPath ? p.displayedName : p.displayedTitle;
+    if (!m_notice)
+        m_notice = std::make_unique<TitleNotice>();
+    const bool overlapping = p.slotsInUse > 2 && p.songLoaded();
+    const int edge = std::clamp(m_app->settings.TitlesPosition, 0, 3);
+    m_notice->showTitle(text, TrayPicture(overlapping, m_notice->devicePixelRatioF()), NoticeEdge(edge));
 }
 
 void UiShell::quickFilesChanged() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/main_window/main_window.h"
+#include "ui/main_window/title_notice.h"
 #include "ui_model/ports.h"
 
 #include <QFileDialog>
@@ -55,15 +56,17 @@ public:
     void setCaption(const QString& caption) override;
     void setPlayerState(PlayerState state) override;
     void setStatusText(const QString& text) override;
-    // Until the title and time displays exist, one plain line shows the song and its time.
+    // The song display and the position bar show the song that is heard.
     void songTimeChanged() override { showSongLine(); }
     void songTitleChanged() override { showSongLine(); }
     void songInfoCleared() override { showSongLine(); }
     void streamInfoChanged() override {}
-    void showTitleNotice() override {}
+    void showTitleNotice() override;
     void volumeChanged() override {}
     void playModeChanged() override {}
     void highlightEndSong(bool) override {}
+    void spectrumSwitched() override;
+    void titleNoticeRequested() override { showTitleNoticeNow(); }
 
     // MenuPort: the run-time menu lists follow the documents folder and the engine's soundfonts.
     void quickFilesChanged() override;
@@ -84,6 +87,9 @@ public:
     int askDropCommand() override;
 
     MainWindow* mainWindow() const { return m_window.get(); }
+    TitleNotice* titleNotice() const { return m_notice.get(); }
+    // The notice's text and picture for what is heard now.
+    void showTitleNoticeNow();
 
 private:
     void showSongLine();
@@ -95,7 +101,9 @@ private:
     Application* m_app = nullptr;
     int m_unattachedDepth = 0;
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<TitleNotice> m_notice;
     bool m_placedAfterShow = false;
+    std::int32_t m_infoHandle = -1; // the song whose information is shown
 };
 
 } // namespace tarnel

@@ -43,6 +43,8 @@ public:
     virtual void volumeChanged() = 0;     // the volume picture and its tooltip
     virtual void playModeChanged() = 0;   // repeat or intro mode changed: the play-mode picture and tooltip
     virtual void highlightEndSong(bool on) = 0; // the End song button during the MiniDisk pause
+    virtual void spectrumSwitched() {}          // the analyzer was switched on or off
+    virtual void titleNoticeRequested() {}      // the show-title key: the notice whatever the setting
 };
 
 // The menus whose entries change while the player runs.

@@ -6,10 +6,13 @@
 #include "ui/lists/playlist_view.h"
 #include "ui/main_window/bottom_panel.h"
 #include "ui/main_window/main_window.h"
+#include "ui/main_window/picture_button.h"
+#include "ui/main_window/song_display.h"
 #include "ui/main_window/window_placement.h"
 #include "ui/ui_fonts.h"
 #include "ui/ui_shell.h"
 #include "ui/views/welcome_panel.h"
+#include "window_run.h"
 
 #include <QApplication>
 #include <QImage>
@@ -17,56 +20,11 @@
 #include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace tarnel {
 namespace {
-
-// The real window and menus on a start-up against the scripted layer.
-class WindowRun {
-public:
-    explicit WindowRun(QStringList args) {
-        hooks.executeAction = [this](int slot, bool user) {
-            actions.emplace_back(slot, user);
-            return true;
-        };
-        hooks.setVolume = [this](int v) { app->settings.Volume = v; };
-        hooks.requestQuit = [this] { ++quitRequests; };
-        ui = std::make_unique<UiShell>(hooks);
-        app = std::make_unique<Application>(fake.clock, fake.pump, Ports{*ui, *ui, fake.dialogs, *ui},
-                                            fake.sink());
-        ui->attach(*app);
-        env.locations.programPath = tmp.path() + "/tarnel";
-        env.locations.configHome = tmp.path() + "/config";
-        env.physicalMemory = 1ull << 30;
-        env.uiLanguages = {"en-US"};
-        env.arguments = std::move(args);
-        app->sound.loader = layer.loader();
-        app->sound.dialogs = &soundDialogs;
-        result = RunStartup(*app, env);
-    }
-    ~WindowRun() {
-        if (app)
-            ShutDown(*app);
-    }
-    MainWindow& window() { return *ui->mainWindow(); }
-    MenuSet& menus() { return window().menus(); }
-    template <class T = QWidget> T* child(const char* name) { return window().findChild<T*>(name); }
-
-    QTemporaryDir tmp;
-    test::FakeShell fake;
-    test::FakeLayer layer;
-    test::ScriptedSoundDialogs soundDialogs;
-    MainWindowHooks hooks;
-    std::vector<std::pair<int, bool>> actions;
-    int quitRequests = 0;
-    std::unique_ptr<UiShell> ui;
-    std::unique_ptr<Application> app;
-    StartupEnvironment env;
-    StartupResult result = StartupResult::Quit;
-};
 
 bool AllGreyed(MenuSet& menus, int code) {
     bool any = false;
@@ -91,7 +49,7 @@ TEST(MainWindow, KioskModeShowsTheKioskMenusWithItsCommandsGreyed) {
     EXPECT_EQ(run.menus().actionsWithId(2350).size(), 2); // advanced (kiosk) and volume menu
     EXPECT_FALSE(AllGreyed(run.menus(), 102));
     // No transport buttons in kiosk mode.
-    EXPECT_EQ(run.child<QToolButton>("transport0"), nullptr);
+    EXPECT_EQ(run.child("transport0"), nullptr);
 }
 
 TEST(MainWindow, NoQuitGreysQuitEverywhere) {
@@ -243,8 +201,12 @@ TEST(MainWindow, WelcomePanelRunsItsRowsFromTheKeys) {
 TEST(MainWindow, ButtonsAndCloseBoxAskForTheirActions) {
     WindowRun run({});
     run.actions.clear();
-    for (int i = 0; i < 6; ++i)
-        run.child<QToolButton>(QString("transport%1").arg(i).toLatin1().constData())->click();
+    for (int i = 0; i < 6; ++i) {
+        PictureButton* b = run.window().bottomPanel().transportButton(i);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->onClick);
+        b->onClick();
+    }
     EXPECT_EQ(run.actions, (std::vector<std::pair<int, bool>>{
                                {16, true}, {17, true}, {18, true}, {19, true}, {20, true}, {21, true}}));
     run.window().close();
@@ -283,7 +245,7 @@ TEST(MainWindow, RendersSomethingOffscreen) {
     WindowRun run({});
     MainWindow& w = run.window();
     w.resize(500, 360);
-    w.setSongLine("Artist - Title", "1:23");
+    w.bottomPanel().songDisplay().setSong(" 1:23", {" 8:88 "}, "Artist - Title");
     w.setStatusText("Stopped");
     w.Relayout();
     const QImage image = w.grab().toImage();

@@ -1,6 +1,10 @@
 #include "ui/main_window/bottom_panel.h"
 
 #include "base/string_table.h"
+#include "ui/art/artwork.h"
+#include "ui/main_window/picture_button.h"
+#include "ui/main_window/song_display.h"
+#include "ui/main_window/spectrum_panel.h"
 #include "ui/views/plain_panel.h"
 
 #include <algorithm>
@@ -13,9 +17,9 @@ constexpr double kScaleX = 1.0;
 constexpr double kScaleY = 1.0;
 constexpr int kButtonTop = 4;
 constexpr int kInfoLines = 3;
-// Spectrum panel: 32 bars at a pitch of 4 and 24 high.
-constexpr int kSpectrumWidth = 4 * 32 + 2;
-constexpr int kSpectrumHeight = 24 + 3;
+constexpr int kSpectrumWidth = SpectrumPanel::kWidth + 2;
+constexpr int kSpectrumHeight = SpectrumPanel::kHeight;
+constexpr int kPositionBarHeight = 5;
 
 int Px(double units, double scale) {
     return static_cast<int>(units * scale + 0.5);
@@ -34,43 +38,66 @@ BottomPanel::BottomPanel(const StringTable& strings, bool kiosk, int lineHeight,
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
     if (!kiosk) {
-        // Plain buttons until the artwork arrives; each runs its action like its key would.
-        static const std::array<QString, 6> glyphs = {QStringLiteral("|<"), QStringLiteral(">"),
-                                                      QStringLiteral("||"), QStringLiteral("[]"),
-                                                      QStringLiteral(">|"), QStringLiteral(">>")};
+        // Each button runs its action like its key would.
         static constexpr std::array<int, 6> tips = {1110, 1115, 1120, 1125, 1130, 1135};
         for (std::size_t i = 0; i < m_transport.size(); ++i) {
-            auto* b = new QToolButton(this);
-            b->setObjectName(QStringLiteral("transport%1").arg(i));
-            b->setText(glyphs[i]);
+            auto* b = new PictureButton(QStringLiteral("transport%1").arg(i),
+                                        art::kTransport + 20 * static_cast<int>(i), this);
             b->setToolTip(FirstLine(strings.text(tips[i])));
-            b->setAutoRaise(true);
-            b->setFocusPolicy(Qt::NoFocus);
             const int slot = kTransportActions[i];
-            connect(b, &QToolButton::clicked, this, [runAction, slot] {
+            b->onClick = [runAction, slot] {
                 if (runAction)
                     runAction(slot);
-            });
+            };
             m_transport[i] = b;
         }
         m_volume = new PlainPanel(QStringLiteral("volumeControl"), this);
-        for (std::size_t i = 0; i < m_modes.size(); ++i)
-            m_modes[i] = new PlainPanel(QStringLiteral("modeButton%1").arg(i), this);
+        m_modes[0] = new PictureButton(QStringLiteral("modeButton0"), art::kRepeatModes, this);
+        m_modes[1] = new PictureButton(QStringLiteral("modeButton1"), art::kNextSong, this);
     }
-    m_song = new PlainPanel(QStringLiteral("songDisplay"), this);
+    m_song = new SongDisplay(this);
+    m_position = new PositionBar(this);
     m_track = new PlainPanel(QStringLiteral("currentTrack"), this);
     m_info = new QPlainTextEdit(this);
     m_info->setObjectName(QStringLiteral("fileInfo"));
     m_info->setReadOnly(true);
     m_info->setFrameShape(QFrame::NoFrame);
     m_info->setFocusPolicy(Qt::NoFocus);
-    m_spectrum = new PlainPanel(QStringLiteral("spectrum"), this);
+    m_spectrum = new SpectrumPanel(this);
     m_spectrum->hide();
+    renderPictures();
+}
+
+PictureButton* BottomPanel::transportButton(int i) const {
+    return i >= 0 && i < static_cast<int>(m_transport.size()) ? m_transport[static_cast<std::size_t>(i)]
+                                                              : nullptr;
+}
+
+void BottomPanel::setRepeatMode(int mode) {
+    if (m_modes[0] != nullptr)
+        m_modes[0]->setPicture(art::kRepeatModes + 20 * std::clamp(mode, 0, 2));
+}
+
+void BottomPanel::renderPictures() {
+    for (PictureButton* b : m_transport) {
+        if (b != nullptr)
+            b->renderPictures();
+    }
+    for (PictureButton* b : m_modes) {
+        if (b != nullptr)
+            b->renderPictures();
+    }
+    m_song->renderPictures();
+}
+
+void BottomPanel::setSpectrumShown(bool on) {
+    m_spectrumShown = on;
+    m_spectrum->setVisible(on);
 }
 
 int BottomPanel::heightWithoutInfo() const {
-    // Button row, then the song line and the track line.
-    return Px(kButtonTop + 16 + 4, kScaleY) + 2 * (m_lineHeight + 2) + 4;
+    // Button row, then the song line, the position bar and the track line.
+    return Px(kButtonTop + 16 + 4, kScaleY) + 2 * (m_lineHeight + 2) + kPositionBarHeight + 2 + 4;
 }
 
 int BottomPanel::heightWithInfo() const {
@@ -91,7 +118,9 @@ void BottomPanel::layoutElements(bool withInfo) {
     }
     const int lineTop = Px(kButtonTop + 16 + 4, kScaleY);
     m_song->setGeometry(4, lineTop, std::max(0, w - 8), m_lineHeight + 2);
-    m_track->setGeometry(4, lineTop + m_lineHeight + 2, std::max(0, w - 8), m_lineHeight + 2);
+    const int barTop = lineTop + m_lineHeight + 3;
+    m_position->setGeometry(4, barTop, std::max(0, w - 8), kPositionBarHeight);
+    m_track->setGeometry(4, barTop + kPositionBarHeight + 1, std::max(0, w - 8), m_lineHeight + 2);
     const int infoTop = heightWithoutInfo();
     m_info->setVisible(withInfo);
     if (withInfo)
@@ -105,16 +134,20 @@ void BottomPanel::layoutElements(bool withInfo) {
     m_spectrum->setGeometry(x, 0, kSpectrumWidth, std::min(kSpectrumHeight, lineTop));
 }
 
-void BottomPanel::setSongLine(const QString& title, const QString& time) {
-    m_title = title;
-    m_time = time;
-    m_song->setText(time.isEmpty() ? title : title + QLatin1String("   ") + time);
-}
-
 void BottomPanel::setStatusText(const QString& text) {
     QString line = text;
     line.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\r'), QLatin1Char(' '));
     m_track->setText(line);
+}
+
+void BottomPanel::setTrackDescription(const QString& text) {
+    m_trackDescription = text;
+    QString shown = text;
+    m_track->setToolTip(shown.replace(QLatin1Char('\r'), QLatin1Char('\n')));
+}
+
+QString BottomPanel::fileInfo() const {
+    return m_info->toPlainText();
 }
 
 void BottomPanel::setFileInfo(const QString& text) {

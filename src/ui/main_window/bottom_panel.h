@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QPlainTextEdit>
-#include <QToolButton>
 #include <QWidget>
 #include <array>
 #include <functional>
 
 namespace tarnel {
 
+class PictureButton;
 class PlainPanel;
+class PositionBar;
+class SongDisplay;
+class SpectrumPanel;
 class StringTable;
 
 // The panel under the playlist: transport buttons (not in kiosk mode), volume and mode controls, the song
@@ -28,22 +31,39 @@ public:
     // Places the elements for the panel's current size.
     void layoutElements(bool withInfo);
 
-    void setSongLine(const QString& title, const QString& time);
+    SongDisplay& songDisplay() { return *m_song; }
+    PositionBar& positionBar() { return *m_position; }
+    SpectrumPanel& spectrum() { return *m_spectrum; }
+    // The transport button i (0..5), the play-mode and the next-song buttons; null in kiosk mode.
+    PictureButton* transportButton(int i) const;
+    PictureButton* playModeButton() const { return m_modes[0]; }
+
     void setStatusText(const QString& text);
     void setFileInfo(const QString& text);
+    // The current-track element's description (its tooltip).
+    void setTrackDescription(const QString& text);
+    QString trackDescription() const { return m_trackDescription; }
+    QString fileInfo() const;
+    // The play-mode picture of repeat mode 0..2.
+    void setRepeatMode(int mode);
+    // Draws every picture again (palette or screen scale changed).
+    void renderPictures();
+    void setSpectrumShown(bool on);
+    bool spectrumShown() const { return m_spectrumShown; }
 
 private:
     bool m_kiosk;
     int m_lineHeight;
-    std::array<QToolButton*, 6> m_transport{};
+    std::array<PictureButton*, 6> m_transport{};
     PlainPanel* m_volume = nullptr;
-    std::array<PlainPanel*, 2> m_modes{};
-    PlainPanel* m_song = nullptr;
+    std::array<PictureButton*, 2> m_modes{};
+    SongDisplay* m_song = nullptr;
+    PositionBar* m_position = nullptr;
     PlainPanel* m_track = nullptr;
     QPlainTextEdit* m_info = nullptr;
-    PlainPanel* m_spectrum = nullptr;
-    QString m_title;
-    QString m_time;
+    SpectrumPanel* m_spectrum = nullptr;
+    bool m_spectrumShown = false;
+    QString m_trackDescription;
 };
 
 } // namespace tarnel

@@ -1,9 +1,13 @@
 #include "ui/main_window/main_window.h"
 
 #include "app/application.h"
+#include "player/transport.h"
+#include "ui/art/artwork.h"
 #include "ui/lists/history_view.h"
 #include "ui/lists/playlist_view.h"
 #include "ui/main_window/bottom_panel.h"
+#include "ui/main_window/song_display.h"
+#include "ui/main_window/spectrum_panel.h"
 #include "ui/main_window/splitter_bar.h"
 #include "ui/main_window/window_placement.h"
 #include "ui/views/plain_panel.h"
@@ -85,6 +89,30 @@ MainWindow::MainWindow(Application& app, MainWindowHooks hooks) : m_app(app), m_
 
     m_bottom = new BottomPanel(
         app.strings, app.shell.kiosk, m_fonts.lineHeight, [this](int slot) { runAction(slot); }, m_client);
+    m_bottom->songDisplay().setTitleFont(m_fonts.bold);
+    m_bottom->positionBar().onSeek = [this](int x, int width) {
+        HandlerScope scope(m_handlerDepth);
+        TransportSeekToBar(m_app, x, 0, width);
+    };
+    m_bottom->spectrum().readLevels = [this](std::span<float> levels) {
+        const Player& p = m_app.player;
+        const LayerFunctions& fn = m_app.sound.layer.fn();
+        if (!fn.GetSpectrum)
+            return false;
+        const std::int32_t handle = p.songLoaded() && p.currentSlot >= 0
+                                        ? p.playbackSlots[static_cast<std::size_t>(p.currentSlot)].handle
+                                        : 0;
+        return fn.GetSpectrum(levels.data(), static_cast<std::int32_t>(levels.size()), handle, 0) != 0;
+    };
+    m_bottom->spectrum().onDoubleClick = [this] {
+        if (m_app.shell.kiosk)
+            return;
+        m_app.settings.Spectrum ^= 2;
+        m_bottom->spectrum().setAlternative((m_app.settings.Spectrum & 2) != 0);
+    };
+    m_bottom->spectrum().setAlternative((app.settings.Spectrum & 2) != 0);
+    m_bottom->setRepeatMode(app.settings.RepeatMode);
+    showPlayerState(PlayerState::Starting);
     m_view0 = new QWidget(m_client);
     m_view0->setObjectName(QStringLiteral("view0"));
     m_splitterVrt = new SplitterBar(QStringLiteral("splitterVrt"), Qt::Horizontal, false, m_view0);
@@ -141,11 +169,22 @@ void MainWindow::ComputeFonts() {
     m_fonts = tarnel::ComputeFonts(QApplication::font());
     if (m_playlist != nullptr)
         m_playlist->setFonts(m_fonts);
+    // The pictures follow the screen's scale.
+    if (m_bottom != nullptr) {
+        m_bottom->songDisplay().setTitleFont(m_fonts.bold);
+        renderPictures();
+    }
     Relayout();
+}
+
+void MainWindow::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    applySpectrum();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    applySpectrum();
     QWindow* window = windowHandle();
     if (window == nullptr || m_screenWatched)
         return;
@@ -442,8 +481,44 @@ void MainWindow::setStatusText(const QString& text) {
     m_bottom->setStatusText(text);
 }
 
-void MainWindow::setSongLine(const QString& title, const QString& time) {
-    m_bottom->setSongLine(title, time);
+void MainWindow::renderPictures() {
+    m_bottom->renderPictures();
+    setWindowIcon(StateIcon(static_cast<int>(m_state), devicePixelRatioF()));
+}
+
+void MainWindow::showPlayerState(PlayerState state) {
+    if (state == m_state && !windowIcon().isNull())
+        return;
+    m_state = state;
+    setWindowIcon(StateIcon(static_cast<int>(state), devicePixelRatioF()));
+    applySpectrum();
+}
+
+void MainWindow::applySpectrum() {
+    const ShellState& shell = m_app.shell;
+    SpectrumPanel& panel = m_bottom->spectrum();
+    // The analyzer runs only while it is on, the sound system is open and the window can be seen.
+    const bool on = shell.spectrumAtStart && !shell.switches.noSpectrum && !shell.quit;
+    const bool run = on && m_app.sound.layer.bound() && m_app.sound.layer.query(4) != 0 && isVisible() &&
+                     !isMinimized() && shell.playerState != PlayerState::RestartingSoundSystem &&
+                     shell.playerState != PlayerState::Starting;
+    if (on != m_bottom->spectrumShown()) {
+        m_bottom->setSpectrumShown(on);
+        Relayout();
+    }
+    if (run == panel.running())
+        return;
+    if (run) {
+        m_app.log(QStringLiteral("Starting spectrum analyzer"));
+        m_app.sound.layer.setSpectrum(true);
+        panel.setRunning(true);
+        m_app.log(QStringLiteral("  Spectrum analyzer started"));
+    } else {
+        m_app.log(QStringLiteral("Stopping Spectrum analyzer"));
+        panel.setRunning(false);
+        m_app.sound.layer.setSpectrum(false);
+        m_app.log(QStringLiteral("  Spectrum analyzer stopped"));
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -479,6 +554,7 @@ void MainWindow::changeEvent(QEvent* event) {
     case QEvent::WindowStateChange:
         if (!isMinimized())
             Relayout();
+        applySpectrum();
         break;
     case QEvent::FontChange:
         // The desktop's font changed: the fonts derived from it follow.
@@ -486,6 +562,8 @@ void MainWindow::changeEvent(QEvent* event) {
         break;
     case QEvent::PaletteChange:
     case QEvent::StyleChange:
+        // The pictures take the scheme's colours.
+        renderPictures();
         update();
         break;
     default:

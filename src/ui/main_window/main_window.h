@@ -3,6 +3,7 @@
 #include "app/dropped_files.h"
 #include "ui/menus/menu_set.h"
 #include "ui/ui_fonts.h"
+#include "ui_model/ports.h"
 #include "ui_model/wheel_volume.h"
 
 #include <QMainWindow>
@@ -81,7 +82,12 @@ public:
     void showDropDownList();
 
     void setStatusText(const QString& text);
-    void setSongLine(const QString& title, const QString& time);
+    // The window icon of the player state; the analyzer follows the state.
+    void showPlayerState(PlayerState state);
+    // Starts or stops the analyzer as the spectrum setting, the sound system and the window allow.
+    void applySpectrum();
+    // Draws the artwork again (colours or screen scale changed).
+    void renderPictures();
 
     // The close box and the window manager's close ask for the quit action instead of closing.
     // While a handler of this window runs, destroying it must wait.
@@ -93,6 +99,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -126,6 +133,7 @@ private:
     QWidget* m_artwork = nullptr;
     QWidget* m_viewWidget = nullptr; // views 1..4
     int m_view = 0;
+    PlayerState m_state = PlayerState::Starting;
     int m_dirPosition = 0;
     bool m_dropDownOpen = false;
     bool m_screenWatched = false;

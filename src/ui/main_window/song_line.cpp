@@ -1,35 +1,100 @@
 #include "ui/main_window/song_line.h"
 
 #include "app/application.h"
+#include "sound/layer.h"
+#include "ui/main_window/bottom_panel.h"
 #include "ui/main_window/main_window.h"
+#include "ui/main_window/song_display.h"
 
-#include <algorithm>
+#include <QFileInfo>
 
 namespace tarnel {
 
-QString SongTimeText(int ms) {
-    const int seconds = std::max(ms, 0) / 1000;
-    const int hours = seconds / 3600;
-    const QString minutesAndSeconds =
-        QStringLiteral("%1:%2")
-            .arg(hours > 0 ? (seconds / 60) % 60 : seconds / 60, hours > 0 ? 2 : 1, 10, QLatin1Char('0'))
-            .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return hours > 0 ? QStringLiteral("%1:%2").arg(hours).arg(minutesAndSeconds) : minutesAndSeconds;
+SongClock ClockOfCurrentSong(const Application& app) {
+    const Player& p = app.player;
+    SongClock c;
+    c.stream = p.displayedStream;
+    c.length = p.currentLength;
+    c.position = p.position;
+    c.elapsed = app.settings.ElapsedTime;
+    // Layer query 6 bit 2: tracker positions are milliseconds, not patterns.
+    if (p.currentKind == kKindTracker && (app.sound.layer.query(6) & 4) == 0)
+        c.unit = PositionUnit::Patterns;
+    return c;
 }
 
 void ShowSongLine(const Application& app, MainWindow& window) {
     const Player& p = app.player;
+    BottomPanel& panel = window.bottomPanel();
     if (!p.songLoaded()) {
-        window.setSongLine({}, {});
+        panel.songDisplay().setSong({}, {}, {});
+        panel.positionBar().setPosition(0, 0);
         return;
     }
+    const SongClock clock = ClockOfCurrentSong(app);
     const QString title = !p.displayedTitle.isEmpty() ? p.displayedTitle : p.displayedName;
-    // A stream has no length: only the time it has been playing counts.
-    const QString time =
-        p.displayedStream || p.currentLength <= 0
-            ? SongTimeText(p.position)
-            : SongTimeText(p.position) + QStringLiteral(" / ") + SongTimeText(p.currentLength);
-    window.setSongLine(title, time);
+    panel.songDisplay().setSong(SongTimeText(clock), TimeFieldSamples(clock), title);
+    panel.positionBar().setPosition(p.position, clock.stream ? 0 : p.currentLength);
+}
+
+SongInformation CurrentSongInformation(const Application& app) {
+    const Player& p = app.player;
+    const PlaybackSlot* slot =
+        p.currentSlot >= 0 ? &p.playbackSlots[static_cast<std::size_t>(p.currentSlot)] : nullptr;
+    if (!p.songLoaded() || slot == nullptr)
+        return DescribeSong(app.strings, SongFormat::None, {}, {});
+    const LayerFunctions& fn = app.sound.layer.fn();
+    const QString extension = QFileInfo(slot->name).suffix();
+    SongFacts facts;
+    SongFormat format = SongFormat::Sampled;
+    switch (p.currentKind) {
+    case kKindTracker:
+        format = fn.IsStreamMIDI && fn.IsStreamMIDI(slot->handle) != 0 ? SongFormat::Midi
+                 : p.currentClass == kClassExclusiveTracker            ? SongFormat::ExclusiveTracker
+                                                                       : SongFormat::Tracker;
+        break;
+    case kKindCdAudio:
+        format = SongFormat::CdAudio;
+        break;
+    default: {
+        format = slot->isStream ? SongFormat::Stream : SongFormat::Sampled;
+        voSSLayerSongInfo record{};
+        record.size = sizeof(record);
+        if (fn.ReadSongInfoW && fn.ReadSongInfoW(slot->handle, &record) != 0) {
+            facts.valid = record.valid != 0;
+            facts.frequency = record.frequency;
+            facts.bitrate = record.bitrate;
+            facts.channels = record.channels;
+            facts.bonus = record.bonus != 0;
+            facts.factor = record.factor;
+            facts.tagged = record.tagged != 0;
+            facts.year = record.year;
+            facts.track = record.track;
+            facts.artist = FromLayerText(record.artist);
+            facts.title = FromLayerText(record.title);
+            facts.album = FromLayerText(record.album);
+        }
+    }
+    }
+    return DescribeSong(app.strings, format, extension, facts);
+}
+
+void ShowSongInformation(const Application& app, MainWindow& window) {
+    BottomPanel& panel = window.bottomPanel();
+    const Settings& s = app.settings;
+    if (!app.player.songLoaded() || (!s.GetFileInfos && !s.GetFileFormat)) {
+        panel.setFileInfo({});
+        panel.songDisplay().setFormatPicture(s.GetFileFormat ? 0 : -1, {});
+        return;
+    }
+    const SongInformation info = CurrentSongInformation(app);
+    panel.setFileInfo(info.infoLine);
+    // 0x00BBGGRR, 0: the text colour.
+    const QColor colour =
+        info.colour == 0 ? QColor()
+                         : QColor(info.colour & 0xFF, (info.colour >> 8) & 0xFF, (info.colour >> 16) & 0xFF);
+    panel.songDisplay().setFormatPicture(s.GetFileFormat ? info.picture : -1, colour);
+    panel.setTrackDescription(info.description);
 }
 
 } // namespace tarnel
