@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/dropped_files.h"
 #include "app/presets.h"
+#include "app/remote/remote_requests.h"
 #include "base/text_file.h"
 #include "config/layer_settings.h"
 #include "config/settings_file.h"
@@ -245,8 +246,9 @@ TEST_F(PresetTest, RequestersOfferPresetsAndIniFilesAndAddTheExtension) {
     EXPECT_EQ(fake.dialogs.openRequests.size(), 1);
 }
 
-// The quick menu, a drop and a timer event reach the same operation; --nopresets and secure mode stop them.
-TEST_F(PresetTest, QuickMenuDropAndTimerEventLoadThePreset) {
+// The quick menu, a drop, a hand-over and a timer event reach the same operation; --nopresets and secure
+// mode stop them.
+TEST_F(PresetTest, QuickMenuDropHandOverAndTimerEventLoadThePreset) {
     writeBytes(path("a.tps"), "Volume=11\r\n");
     writeBytes(path("b.tps"), "Volume=22\r\n");
     LoadListedPreset(app, 1);
@@ -257,19 +259,25 @@ TEST_F(PresetTest, QuickMenuDropAndTimerEventLoadThePreset) {
     ProcessDroppedFiles(app, drop);
     EXPECT_EQ(app.settings.Volume, 11);
 
-    PerformTimerEvent(app, 79, path("saved.tps"));
-    EXPECT_TRUE(QFile::exists(path("saved.tps")));
-    PerformTimerEvent(app, 80, path("b.tps"));
+    // A preset opened with the running player (the file manager's "Open with").
+    EXPECT_EQ(ReceiveHandOver(app, 1, path("b.tps")), 1u);
+    fake.pump.runAll();
     EXPECT_EQ(app.settings.Volume, 22);
 
+    PerformTimerEvent(app, 79, path("saved.tps"));
+    EXPECT_TRUE(QFile::exists(path("saved.tps")));
+    PerformTimerEvent(app, 80, path("a.tps"));
+    EXPECT_EQ(app.settings.Volume, 11);
+
     app.shell.secure = true;
+    drop.names = {path("b.tps")};
     ProcessDroppedFiles(app, drop);
-    EXPECT_EQ(app.settings.Volume, 22);
+    EXPECT_EQ(app.settings.Volume, 11);
     app.shell.secure = false;
     app.shell.switches.noPresets = true;
-    LoadListedPreset(app, 0);
-    PerformTimerEvent(app, 80, path("a.tps"));
-    EXPECT_EQ(app.settings.Volume, 22);
+    LoadListedPreset(app, 1);
+    PerformTimerEvent(app, 80, path("b.tps"));
+    EXPECT_EQ(app.settings.Volume, 11);
 }
 
 } // namespace

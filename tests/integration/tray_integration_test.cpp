@@ -18,7 +18,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/stat.h>
 
 namespace tarnel {
 namespace {
@@ -55,20 +54,12 @@ protected:
         if (x.display().isEmpty())
             GTEST_SKIP() << "Xvfb or xdotool is not installed";
         ASSERT_TRUE(tmp.isValid());
-        const QString runtime = tmp.path() + "/run";
-        QDir().mkpath(runtime);
-        ::chmod(QFile::encodeName(runtime).constData(), 0700);
-        QProcess bus;
-        bus.start("dbus-daemon",
-                  {"--session", "--fork", "--print-pid=1", "--address=unix:path=" + tmp.path() + "/bus"});
-        ASSERT_TRUE(bus.waitForFinished(10000));
-        busPid = bus.readAllStandardOutput().trimmed().toInt();
-        ASSERT_GT(busPid, 0);
+        bus = std::make_unique<test::PrivateSessionBus>(tmp.path());
+        ASSERT_TRUE(bus->started());
         env = test::OffscreenEnvironment();
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", QString::fromLatin1(x.display()));
-        env.insert("XDG_RUNTIME_DIR", runtime);
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + tmp.path() + "/bus");
+        bus->applyTo(env);
         env.remove("PULSE_SERVER");
         music = tmp.path() + "/music";
         QDir().mkpath(music);
@@ -88,8 +79,6 @@ protected:
             EXPECT_EQ(player.exitCode(), 0); // a sanitizer finding ends it with another code
         }
         stopWatcher();
-        if (busPid > 0)
-            ::kill(busPid, SIGTERM);
     }
     void startWatcher() {
         watcher = std::make_unique<QProcess>();
@@ -173,7 +162,7 @@ protected:
     QString music, base, item, itemPath, watcherOut;
     std::unique_ptr<QProcess> watcher;
     QProcess player;
-    int busPid = 0;
+    std::unique_ptr<test::PrivateSessionBus> bus;
 };
 
 TEST_F(TrayProgramTest, ItemRegistersFollowsThePlayerAndAnswersClicks) {
