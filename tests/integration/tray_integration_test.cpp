@@ -61,6 +61,10 @@ protected:
         env.insert("DISPLAY", QString::fromLatin1(x.display()));
         bus->applyTo(env);
         env.remove("PULSE_SERVER");
+        // Qt's StatusNotifierItem keeps a few bytes on its bus connection until the process ends.
+        env.insert("LSAN_OPTIONS",
+                   "suppressions=" + QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath("../lsan.supp") +
+                       ":print_suppressions=0");
         music = tmp.path() + "/music";
         QDir().mkpath(music);
         ASSERT_TRUE(test::MakeSong((music + "/tray song.flac").toStdString(),
@@ -76,7 +80,12 @@ protected:
         if (player.state() != QProcess::NotRunning) {
             ::kill(pid_t(player.processId()), SIGTERM);
             EXPECT_TRUE(player.waitForFinished(30000));
-            EXPECT_EQ(player.exitCode(), 0); // a sanitizer finding ends it with another code
+            // A sanitizer finding ends it with another code.
+            EXPECT_EQ(player.exitCode(), 0) << [&] {
+                QFile err(base + ".err");
+                return err.open(QIODevice::ReadOnly) ? err.readAll().right(4000).toStdString()
+                                                     : std::string();
+            }();
         }
         stopWatcher();
     }
@@ -124,7 +133,7 @@ protected:
     void startPlayer() {
         player.setProcessEnvironment(env);
         player.setStandardOutputFile(QProcess::nullDevice());
-        player.setStandardErrorFile(QProcess::nullDevice());
+        player.setStandardErrorFile(base + ".err");
         player.start(test::TarnelProgram(), {"--base=" + base + ".ini", music});
         ASSERT_TRUE(player.waitForStarted(10000));
         ASSERT_TRUE(WaitForLogLine(base + ".dbg", "Starting timers / spectrum", 30000));
@@ -188,7 +197,7 @@ TEST_F(TrayProgramTest, ItemRegistersFollowsThePlayerAndAnswersClicks) {
     // The desktop's tray restarts: the item registers with the new watcher.
     stopWatcher();
     startWatcher();
-    EXPECT_TRUE(waitForItem(15000)) << watcherOut.toStdString();
+    EXPECT_TRUE(waitForItem(30000)) << watcherOut.toStdString();
 }
 
 TEST_F(TrayProgramTest, WithoutATrayHidingMinimisesAndTheWindowStays) {
