@@ -45,8 +45,7 @@ MainWindowHooks UiWiring::hooks() {
             LoadListedPreset(*m_app, position);
     };
     h.minimised = [this] {
-        if (m_app != nullptr && m_app->settings.TrayMinimize && !m_app->tray.hidden &&
-            !m_app->shell.unloading)
+        if (m_app != nullptr && m_app->settings.TrayMinimize && !m_app->tray.hidden && !m_app->shell.quit)
             HideIntoTray(*m_app);
     };
     return h;

@@ -63,8 +63,7 @@ protected:
         env.remove("PULSE_SERVER");
         // Qt's StatusNotifierItem keeps a few bytes on its bus connection until the process ends.
         env.insert("LSAN_OPTIONS",
-                   "suppressions=" + QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath("../lsan.supp") +
-                       ":print_suppressions=0");
+                   "suppressions=" + QStringLiteral(TARNEL_TESTS_DIR "/lsan.supp") + ":print_suppressions=0");
         music = tmp.path() + "/music";
         QDir().mkpath(music);
         ASSERT_TRUE(test::MakeSong((music + "/tray song.flac").toStdString(),
@@ -93,7 +92,7 @@ protected:
         watcher = std::make_unique<QProcess>();
         watcher->setProcessEnvironment(env);
         watcher->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const QString script = QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath("tray_watcher.py");
+        const QString script = QStringLiteral(TARNEL_TESTS_DIR "/integration/tray_watcher.py");
         watcher->start(kPython, {script});
         ASSERT_TRUE(watcher->waitForStarted(10000));
         ASSERT_TRUE(WaitUntil(
