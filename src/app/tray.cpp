@@ -125,7 +125,8 @@ void ShowPlayerFromTray(Application& app, bool activate) {
     else
         app.ports.window.showMainWindow(ShowState::Normal);
     t.hidden = false;
-    ApplyTrayState(app, false);
+    // The window is back already, with or without the focus as asked.
+    ApplyTrayState(app, true);
     // The current song's row is selected; a Delete key still on its way does not remove it.
     Playlist& pl = app.playlist;
     if (pl.view().selectedCount() < 2) {

@@ -98,8 +98,11 @@ TEST_F(TrayTest, AlwaysShownIconStaysWhileTheWindowGoesAndComes) {
     EXPECT_EQ(app.tray.applied, 2);
     HideIntoTray(app);
     EXPECT_EQ(app.tray.applied, 3);
-    ShowPlayerFromTray(app, true);
+    // Shown without the focus (GlobShowPlayerAlt): the window comes back without taking it.
+    ShowPlayerFromTray(app, false);
     EXPECT_EQ(app.tray.applied, 2);
+    EXPECT_TRUE(tray.windowVisible);
+    EXPECT_FALSE(tray.events.contains("front+focus"));
     EXPECT_FALSE(tray.events.contains("add"));
     EXPECT_FALSE(tray.events.contains("delete"));
 }
