@@ -1,5 +1,6 @@
 #include "actions/area_operations.h"
 #include "app/application.h"
+#include "app/presets.h"
 #include "config/settings_file.h"
 #include "playlist/formats/own_playlist_writer.h"
 
@@ -50,6 +51,14 @@ void SaveAll(Application& app, int) {
     app.settings.FailSave = false;
     WriteSettingsFile(app, false, app.shell.spectrumAtStart);
     SaveOwnPlaylist(app, app.locations.defaultPlaylist(), true);
+}
+
+void SavePresetCommand(Application& app, int) {
+    SavePresetDialog(app);
+}
+
+void LoadPresetCommand(Application& app, int) {
+    LoadPresetDialog(app);
 }
 
 } // namespace tarnel::operations

@@ -1,5 +1,6 @@
 #include "actions/area_operations.h"
 #include "app/application.h"
+#include "app/tray.h"
 #include "base/help_pages.h"
 #include "player/transport.h"
 #include "shell/file_manager.h"
@@ -7,6 +8,10 @@
 #include <QProcess>
 
 namespace tarnel::operations {
+
+namespace {
+constexpr int kShowPlayerActivate = 158; // GlobShowPlayerDef; GlobShowPlayerAlt leaves the focus
+} // namespace
 
 void ResetSound(Application& app, int) {
     TransportResetSoundSystem(app);
@@ -35,10 +40,8 @@ void AboutBox(Application& app, int) {
                                  MessageButtons::Ok);
 }
 
-void ShowPlayer(Application& app, int) {
-    app.ports.window.showMainWindow(ShowState::Normal);
-    if (app.playlist.view().selectedCount() <= 1)
-        app.playlist.view().selectAndScroll(app.playlist.curItem, false);
+void ShowPlayer(Application& app, int slot) {
+    ShowPlayerFromTray(app, slot == kShowPlayerActivate);
 }
 
 void ShowPreviousSongs(Application& app, int) {

@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "app/presets.h"
+#include "app/tray.h"
 #include "player/player_connections.h"
 #include "playlist/remove_items.h"
 #include "ui_model/caption_texts.h"
@@ -17,6 +19,12 @@ Application::Application(const Clock& clk, MessagePump& messagePump, Ports scree
       m_playerConnections(std::make_unique<PlayerConnections>(*this)) {
     // A song that cannot be loaded may be a file that is gone: its row leaves the playlist.
     player.missingSongCheck = [this](int row) { CheckMissingFile(*this, row); };
+    timers.presetEvent = [this](int code, const QString& path) {
+        if (code == 79)
+            SavePreset(*this, path);
+        else
+            LoadPreset(*this, path);
+    };
 }
 
 Application::~Application() = default;
@@ -24,8 +32,11 @@ Application::~Application() = default;
 void Application::setPlayerState(PlayerState state, const QString& title) {
     shell.playerState = state;
     ports.display.setPlayerState(state);
-    ports.display.setCaption(CaptionForState(strings, state, title));
+    const QString caption = CaptionForState(strings, state, title);
+    ports.display.setCaption(caption);
     ports.display.setStatusText(StatusTextForState(strings, state, title));
+    tray.toolTip = TrayToolTip(caption);
+    UpdateTrayIcon(*this);
 }
 
 void Application::setBusy(bool on) {

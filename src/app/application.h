@@ -24,6 +24,7 @@
 #include "timers/timers.h"
 #include "ui_model/command_state.h"
 #include "ui_model/ports.h"
+#include "ui_model/tray.h"
 
 #include <QString>
 #include <cstdint>
@@ -64,6 +65,7 @@ struct ShellState {
     bool unloading = false;
     bool acceptDrops = false;
     bool helpAvailable = false;
+    QString presetFolder; // where the last preset was chosen; empty: the documents folder
     PlayerState playerState = PlayerState::Stopped;
     std::uint64_t physicalMemory = 0;
     std::int64_t playlistCapacity = 0;
@@ -120,6 +122,7 @@ public:
     TickState tick;
     DeferredWork deferred;
     RemoteState remote;
+    TrayState tray;
     // The keys taken from the desktop while another program has the focus; null where the session has none.
     GlobalKeyRegistration* globalKeys = nullptr;
 

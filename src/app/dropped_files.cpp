@@ -1,6 +1,7 @@
 #include "app/dropped_files.h"
 
 #include "app/application.h"
+#include "app/presets.h"
 #include "player/play_item.h"
 #include "player/transport.h"
 #include "playlist/add_commands.h"
@@ -29,7 +30,8 @@ bool OpenSingleFile(Application& app, const QString& path) {
         return false;
     const QString suffix = info.suffix().toLower();
     if (suffix == QLatin1String("tps") || suffix == QLatin1String("ini")) {
-        app.log(QStringLiteral("Dropped preset not loaded: presets are not available yet"));
+        if (PresetsAllowed(app))
+            LoadPreset(app, path);
         return true;
     }
     if (suffix == QLatin1String("tpt")) {

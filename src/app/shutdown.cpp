@@ -1,6 +1,7 @@
 #include "app/shutdown.h"
 
 #include "actions/global_key_registration.h"
+#include "app/tray.h"
 #include "base/string_table.h"
 #include "config/settings_file.h"
 #include "player/shutdown_fade.h"
@@ -85,6 +86,7 @@ void ShutDown(Application& app) {
     // The tray icon goes with the windows; nothing may bring the window back from the tray now.
     app.settings.TrayMinimize = false;
     app.settings.TrayIcon = false;
+    ApplyTrayState(app, true);
     // The remote-control socket goes with the windows: closed, its file removed, the lock given back.
     if (app.remote.closeChannel)
         app.remote.closeChannel();

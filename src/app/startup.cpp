@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/option_codes.h"
+#include "app/tray.h"
 #include "app/tick.h"
 #include "base/text_file.h"
 #include "build_info.h"
@@ -278,6 +279,8 @@ void LoadPlaylistAndPlayback(Application& app, const StartupEnvironment& env) {
 
     if (app.ports.window.isMinimised() && shell.playerState != PlayerState::Playing)
         app.ports.window.showMainWindow(ShowState::Normal);
+    else if (app.ports.window.isMinimised() && app.settings.TrayMinimize)
+        HideIntoTray(app);
 }
 
 // The folder watches, the spectrum's start state and the shortcut texts.
@@ -341,6 +344,11 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     ShowWindowForStartup(app);
     if (!PerformSettings(app) || !OpenSoundSystem(app))
         return StartupResult::Quit;
+    // The tray icon as the settings ask; the shell mode never hides the window into the tray.
+    if (shell.shellMode)
+        app.settings.TrayMinimize = false;
+    app.tray.applied = 0;
+    ApplyTrayState(app, shell.shellMode);
     LoadPlaylistAndPlayback(app, env);
     StartWatchesAndSpectrum(app);
 

@@ -1,6 +1,7 @@
 #include "app/tick.h"
 
 #include "app/application.h"
+#include "app/tray.h"
 #include "player/player_tick.h"
 #include "player/sound_font_refresh.h"
 #include "playlist/playlist_search.h"
@@ -64,7 +65,7 @@ void Tick(Application& app) {
     CheckPendingSearch(app);
     CheckFolderChanges(app);
     CheckTimers(app);
-    // The tray's refresh attaches here.
+    TrayTick(app);
 
     if (!CheckIntroAndEndAfter(app)) {
         AutoPlay autoPlay = AutoPlay::NotTried;

@@ -6,6 +6,7 @@
 #include "base/text_file.h"
 
 #include <QHash>
+#include <QStringList>
 #include <algorithm>
 #include <climits>
 
@@ -264,22 +265,159 @@ void ApplySettingsLines(Settings& settings, const std::vector<QString>& lines, c
         ApplySettingsLine(settings, line, rules, log);
 }
 
+namespace {
+
+// One line per definition; the Key definition stands for one line per named action.
+void AppendLine(std::vector<QString>& lines, const Settings& s, const SettingDef& def, bool failSave,
+                bool spectrumOn) {
+    if (def.kind != Kind::Keys) {
+        lines.push_back(def.name + u'=' + FormatValue(s, def, failSave, spectrumOn));
+        return;
+    }
+    for (int slot = 0; slot < kActionCount; ++slot) {
+        const QStringView action = ActionName(slot);
+        if (!action.isEmpty())
+            lines.push_back(QLatin1String("Key") + action.toString() + u'=' +
+                            FormatBindingForFile(s.Keys[slot]));
+    }
+}
+
+// The keys of a preset in the order it is written: the settings without what belongs to the machine, the
+// directory list as width, alignment, height, and RegisterFolders after Spectrum.
+constexpr const char* kPresetKeys[] = {
+    "AllowFileDeleting",
+    "AutoPlay",
+    "AutoSwitchIRadioView",
+    "BlockIDEWhileLoading",
+    "CheckAccurateStreams",
+    "CheckSongsOnPlaylistLoad",
+    "CrossfadeTime",
+    "DirectoryListLeftWidth",
+    "DirectoryListAlignment",
+    "DirectoryListTopHeight",
+    "DisableWindowsSounds",
+    "ElapsedTime",
+    "EndSongMode",
+    "EndStreams",
+    "EndTrackers",
+    "EndCDAudio",
+    "Fading",
+    "FollowSong",
+    "GetFileInfos",
+    "GetFileFormat",
+    "GlobalPlayKeys",
+    "IgnoreUnderscored",
+    "IntroMode",
+    "Key",
+    "PlaylistDoubleClick",
+    "PlaylistUpdateInterval",
+    "Priority",
+    "RadioAutoClose",
+    "RandomSeek",
+    "RemoveMissingSongs",
+    "RemovePlayedSongs",
+    "RemoveSkippedSongs",
+    "RepeatMode",
+    "SearchAutoClose",
+    "SearchAutoPlay",
+    "ShowFullPath",
+    "ShowFullTitle",
+    "Sorting",
+    "SoundFont",
+    "Spectrum",
+    "RegisterFolders",
+    "TitlesPosition",
+    "TitlesWhenMinimized",
+    "TrackerPanSeperation",
+    "TrayIcon",
+    "TrayLeftClick",
+    "TrayMinimize",
+    "TrayRightClick",
+    "UsedFileTypes",
+    "UsePlaylistSettings",
+    "Volume",
+};
+
+// Settings lines a preset never takes: they belong to this machine.
+bool IsMachineKey(const QString& upperName) {
+    static const QStringList names{
+        QStringLiteral("CDDA"),
+        QStringLiteral("CDDAJITTERCORRECTION"),
+        QStringLiteral("OUTPUTDEVICE"),
+        QStringLiteral("FAILSAVE"),
+        QStringLiteral("NOVERWARN"),
+        QStringLiteral("PLAYERWINDOWSTATE"),
+        QStringLiteral("PLAYERWINDOWPOS"),
+    };
+    return names.contains(upperName);
+}
+
+void ApplyPresetLine(PresetReading& r, QStringView line, bool secure, const SettingsLog& log) {
+    Settings& s = r.settings;
+    const qsizetype eq = line.indexOf(u'=');
+    const QStringView name = eq < 0 ? line : line.left(eq);
+    const QStringView value = eq < 0 ? QStringView() : line.mid(eq + 1);
+    const QString upper = name.toString().toUpper();
+    const int number = LeadingInteger(value);
+    if (upper.startsWith(QLatin1String("KEY"))) {
+        if (const auto parsed = ParseBinding(QStringView(upper).mid(3), value.toString().toUpper()))
+            SetBinding(s.Keys, parsed->slot, parsed->code);
+        r.bindingsChanged = true;
+        return;
+    }
+    if (IsMachineKey(upper)) {
+        if (log)
+            log(QLatin1String("Tag not supported in presets (tag ignored): ") + name.toString());
+        return;
+    }
+    if (upper == QLatin1String("ALLOWFILEDELETING")) {
+        if (!secure)
+            s.AllowFileDeleting = number == 1;
+    } else if (upper == QLatin1String("REGISTERFOLDERS")) {
+        s.RegisterFolders = number & 0xF;
+    } else if (upper == QLatin1String("SPECTRUM")) {
+        r.spectrumWanted = (number & 1) != 0;
+        s.Spectrum = (s.Spectrum & 1) | (number & 2);
+    } else if (upper == QLatin1String("TRAYICON")) {
+        r.trayDiffers |= (number >= 1) != s.TrayIcon;
+    } else if (upper == QLatin1String("TRAYMINIMIZE") || upper == QLatin1String("MINIMIZETOTRAY")) {
+        r.trayDiffers |= (number >= 1) != s.TrayMinimize;
+    } else if (const SettingDef* def =
+                   upper == QLatin1String("AUTOPAUSEONUSERSWITCH") ? nullptr : Lookup(upper)) {
+        ApplyValue(s, *def, value, SettingsReadRules{});
+    } else if (log) {
+        log(QLatin1String("Unknown tag: ;") + name.toString() + QLatin1String("; (tag ignored)"));
+    }
+}
+
+} // namespace
+
 std::vector<QString> SettingsFileLines(const Settings& s, bool failSave, bool spectrumOn) {
     std::vector<QString> lines;
     lines.reserve(std::size(kSettings) + kActionCount);
-    for (const SettingDef& def : kSettings) {
-        if (def.kind != Kind::Keys) {
-            lines.push_back(def.name + u'=' + FormatValue(s, def, failSave, spectrumOn));
-            continue;
-        }
-        for (int slot = 0; slot < kActionCount; ++slot) {
-            const QStringView action = ActionName(slot);
-            if (!action.isEmpty())
-                lines.push_back(QLatin1String("Key") + action.toString() + u'=' +
-                                FormatBindingForFile(s.Keys[slot]));
-        }
-    }
+    for (const SettingDef& def : kSettings)
+        AppendLine(lines, s, def, failSave, spectrumOn);
     return lines;
+}
+
+std::vector<QString> PresetFileLines(const Settings& s, bool spectrumOn) {
+    std::vector<QString> lines;
+    lines.reserve(std::size(kPresetKeys) + kActionCount);
+    for (const char* name : kPresetKeys)
+        AppendLine(lines, s, *FindByName(name), false, spectrumOn);
+    return lines;
+}
+
+PresetReading ReadPresetLines(const Settings& current, const std::vector<QString>& lines, bool secure,
+                              const SettingsLog& log) {
+    PresetReading r;
+    r.settings = current;
+    // What a preset leaves out is off: the title position, the full title and the analyzer.
+    r.settings.TitlesPosition = 0;
+    r.settings.ShowFullTitle = false;
+    for (const QString& line : lines)
+        ApplyPresetLine(r, line, secure, log);
+    return r;
 }
 
 void ReadSettingsFile(Application& app) {

@@ -31,6 +31,22 @@ void ApplySettingsLines(Settings& settings, const std::vector<QString>& lines, c
 // bit 0 of Spectrum (the analyzer runs now, or its start-up state is to be kept).
 std::vector<QString> SettingsFileLines(const Settings& settings, bool failSave, bool spectrumOn);
 
+// The lines of a preset: the settings without the machine's own (output device, window, fail-safe state).
+std::vector<QString> PresetFileLines(const Settings& settings, bool spectrumOn);
+
+// The settings after a preset's lines, and what the program must follow up once all lines are read.
+struct PresetReading {
+    Settings settings;
+    bool bindingsChanged = false; // the preset has Key lines
+    bool spectrumWanted = false;  // bit 0 of its Spectrum line; off without one
+    bool trayDiffers = false;     // its TrayIcon or TrayMinimize differs (they are not taken)
+};
+// Reads a preset's lines over `current`. Machine keys and unknown names are logged and skipped;
+// TitlesPosition and ShowFullTitle fall back to 0 and off when the preset has no line for them. In secure
+// mode AllowFileDeleting is not taken.
+PresetReading ReadPresetLines(const Settings& current, const std::vector<QString>& lines, bool secure,
+                              const SettingsLog& log);
+
 // Reads base path + ".ini" into app.settings. A FailSave of 1 requests the Failsave dialog.
 void ReadSettingsFile(Application& app);
 // Replaces base path + ".ini" with the settings (UTF-16LE with a byte order mark, CR LF). A failed write

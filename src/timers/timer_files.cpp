@@ -120,10 +120,9 @@ void ChooseAndImportTimerFile(Application& app) {
 void ImportListedTimerFile(Application& app, int position) {
     if (app.shell.switches.noTimer)
         return;
-    const QString& folder = app.locations.documentsFolder;
-    const QStringList names = ScanQuickFiles(app, folder, QuickFileKind::Timers);
-    if (position >= 0 && position < names.size())
-        ImportTimerFile(app, QDir(folder).filePath(names[position]), false);
+    const QString path = ListedQuickFile(app, QuickFileKind::Timers, position);
+    if (!path.isEmpty())
+        ImportTimerFile(app, path, false);
 }
 
 void LoadTimerAtStartup(Application& app) {

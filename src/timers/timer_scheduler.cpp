@@ -119,8 +119,13 @@ void PerformFileEvent(Application& app, int code, const QString& file) {
             SavePlaylistFile(app, file, false);
         break;
     case 79:
+        if (suffix == QLatin1String("tps") && kind != FileKind::Folder && !app.shell.switches.noPresets &&
+            app.timers.presetEvent)
+            app.timers.presetEvent(79, file);
+        break;
     case 80:
-        app.log(QStringLiteral("  presets are not available yet"));
+        if (kind == FileKind::Preset && !app.shell.switches.noPresets && app.timers.presetEvent)
+            app.timers.presetEvent(80, file);
         break;
     case 105:
         if (kind == FileKind::TimerFile)

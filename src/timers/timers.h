@@ -48,6 +48,8 @@ struct Timers {
     TimersScreenPort* screen = nullptr; // null: no view, no dialog (tests, start-up before the screen)
     // The power countdown; unset, the request is only logged.
     std::function<void(PowerRequest)> powerRequest;
+    // Events 79 (save a preset there) and 80 (load and apply it); unset, the event is only logged.
+    std::function<void(int code, const QString& path)> presetEvent;
 };
 
 } // namespace tarnel

@@ -1,7 +1,9 @@
 #include "ui/ui_wiring.h"
 
 #include "actions/execute_action.h"
+#include "app/presets.h"
 #include "app/shutdown.h"
+#include "app/tray.h"
 #include "player/transport.h"
 #include "timers/timer_files.h"
 #include "ui/local_keys.h"
@@ -39,6 +41,12 @@ MainWindowHooks UiWiring::hooks() {
     h.listEntry = [this](MenuList list, int position) {
         if (m_app != nullptr && list == MenuList::Timers)
             ImportListedTimerFile(*m_app, position);
+        else if (m_app != nullptr && list == MenuList::Presets)
+            LoadListedPreset(*m_app, position);
+    };
+    h.minimised = [this] {
+        if (m_app != nullptr && m_app->settings.TrayMinimize && !m_app->tray.hidden && !m_app->shell.quit)
+            HideIntoTray(*m_app);
     };
     return h;
 }
@@ -51,6 +59,10 @@ void UiWiring::attach(Application& app) {
     app.sound.dialogs = m_soundDialogs.get();
     m_search = std::make_unique<SearchScreen>(app, [this] { return m_shell.mainWindow(); });
     m_timers = std::make_unique<TimersScreen>(app, [this] { return m_shell.mainWindow(); });
+    m_tray = std::make_unique<TrayIcon>(
+        app, [this]() -> QMainWindow* { return m_shell.mainWindow(); },
+        [this]() -> MenuSet* { return m_shell.mainWindow() ? &m_shell.mainWindow()->menus() : nullptr; });
+    app.tray.port = m_tray.get();
     app.commands.setListener(nullptr);
 }
 

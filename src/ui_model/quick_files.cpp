@@ -45,4 +45,10 @@ QStringList ScanQuickFiles(Application& app, const QString& folder, QuickFileKin
     return names;
 }
 
+QString ListedQuickFile(Application& app, QuickFileKind kind, int position) {
+    const QString& folder = app.locations.documentsFolder;
+    const QStringList names = ScanQuickFiles(app, folder, kind);
+    return position >= 0 && position < names.size() ? QDir(folder).filePath(names[position]) : QString();
+}
+
 } // namespace tarnel

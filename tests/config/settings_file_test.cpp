@@ -167,7 +167,7 @@ QByteArray Utf16Le(const QString& text) {
 }
 
 QString GoldenPath(const char* name) {
-    return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("golden/")) + name;
+    return QStringLiteral(TARNEL_TESTS_DIR "/config/golden/") + name;
 }
 
 class SettingsFileTest : public ::testing::Test {

@@ -13,7 +13,7 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <memory>
 
 namespace tarnel {
 namespace {
@@ -29,18 +29,10 @@ protected:
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 GTEST_SKIP() << tool << " is not installed";
         ASSERT_TRUE(tmp.isValid());
-        const QString runtime = tmp.path() + "/run";
-        QDir().mkpath(runtime);
-        ::chmod(QFile::encodeName(runtime).constData(), 0700);
-        QProcess bus;
-        bus.start("dbus-daemon",
-                  {"--session", "--fork", "--print-pid=1", "--address=unix:path=" + tmp.path() + "/bus"});
-        ASSERT_TRUE(bus.waitForFinished(10000));
-        busPid = bus.readAllStandardOutput().trimmed().toInt();
-        ASSERT_GT(busPid, 0);
+        bus = std::make_unique<test::PrivateSessionBus>(tmp.path());
+        ASSERT_TRUE(bus->started());
         env = test::OffscreenEnvironment();
-        env.insert("XDG_RUNTIME_DIR", runtime);
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + tmp.path() + "/bus");
+        bus->applyTo(env);
         env.remove("PULSE_SERVER");
         music = tmp.path() + "/music";
         QDir().mkpath(music);
@@ -53,8 +45,6 @@ protected:
             ::kill(pid_t(player.processId()), SIGTERM);
             player.waitForFinished(30000);
         }
-        if (busPid > 0)
-            ::kill(busPid, SIGTERM);
     }
     void startPlayer(const QStringList& args) {
         player.setProcessEnvironment(env);
@@ -96,7 +86,7 @@ protected:
     QProcessEnvironment env;
     QString music;
     QProcess player;
-    pid_t busPid = 0;
+    std::unique_ptr<test::PrivateSessionBus> bus;
 };
 
 TEST_F(MprisTest, PlayerctlControlsAndReadsThePlayer) {

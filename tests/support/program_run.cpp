@@ -3,11 +3,14 @@
 #include "base/text_file.h"
 #include "support/test_environment.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace tarnel::test {
 
@@ -21,6 +24,25 @@ QProcessEnvironment OffscreenEnvironment() {
     env.remove("DISPLAY");
     env.remove("DBUS_SESSION_BUS_ADDRESS");
     return env;
+}
+
+PrivateSessionBus::PrivateSessionBus(const QString& dir) : m_dir(dir) {
+    QDir().mkpath(dir + "/run");
+    ::chmod(QFile::encodeName(dir + "/run").constData(), 0700);
+    QProcess bus;
+    bus.start("dbus-daemon", {"--session", "--fork", "--print-pid=1", "--address=unix:path=" + dir + "/bus"});
+    if (bus.waitForFinished(10000))
+        m_pid = bus.readAllStandardOutput().trimmed().toInt();
+}
+
+PrivateSessionBus::~PrivateSessionBus() {
+    if (m_pid > 0)
+        ::kill(m_pid, SIGTERM);
+}
+
+void PrivateSessionBus::applyTo(QProcessEnvironment& env) const {
+    env.insert("XDG_RUNTIME_DIR", m_dir + "/run");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_dir + "/bus");
 }
 
 QStringList DiagnosticLogTexts(const QString& path) {

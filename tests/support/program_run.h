@@ -14,6 +14,23 @@ QProcessEnvironment OffscreenEnvironment();
 QStringList DiagnosticLogTexts(const QString& path);
 // Polls the diagnostic log until it holds `text`, for at most `ms` milliseconds.
 bool WaitForLogLine(const QString& path, const QString& text, int ms);
+// A private session bus and a private runtime folder (mode 0700) below `dir`, for the programs a test starts;
+// the bus ends with the object.
+class PrivateSessionBus {
+public:
+    explicit PrivateSessionBus(const QString& dir);
+    ~PrivateSessionBus();
+    PrivateSessionBus(const PrivateSessionBus&) = delete;
+    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+    bool started() const { return m_pid > 0; }
+    // Points `env` at the bus and the runtime folder.
+    void applyTo(QProcessEnvironment& env) const;
+
+private:
+    QString m_dir;
+    int m_pid = 0;
+};
+
 // Starts the program on a private base path with --multiinst, waits until its start-up is done, ends it with
 // SIGTERM and returns its log texts. Failures are reported through gtest.
 QStringList RunUntilStartedThenTerminate(const QString& base, const QStringList& extraArguments,

@@ -2,7 +2,9 @@
 
 #include "actions/execute_action.h"
 #include "app/application.h"
+#include "app/presets.h"
 #include "app/remote/shared_memory_query.h"
+#include "app/tray.h"
 #include "player/layer_song_calls.h"
 #include "player/transport.h"
 #include "playlist/add_commands.h"
@@ -246,8 +248,7 @@ std::uint32_t ShowPlayer(Application& app, int, bool refused) {
 std::uint32_t HidePlayer(Application& app, int, bool refused) {
     if (refused)
         return 0;
-    // Hiding into the tray comes with the tray icon; until then the window is minimised.
-    app.ports.window.minimiseMainWindow();
+    HideIntoTray(app);
     return 1;
 }
 
@@ -405,6 +406,10 @@ void ProcessReceived(Application& app) {
         if (text.contains(QLatin1String("://")) || r.mode == 3) {
             app.log(QLatin1String("Internet address not opened: internet radio is not available yet (") +
                     text + QLatin1Char(')'));
+        } else if (info.isFile() && info.suffix().compare(QLatin1String("tps"), Qt::CaseInsensitive) == 0) {
+            // A preset opened from the file manager is applied, where presets are allowed.
+            if (PresetsAllowed(app))
+                LoadPreset(app, text);
         } else if (info.isFile() && IsPlaylistExtension(info.suffix())) {
             if (text != app.playlist.file.fileName)
                 LoadPlaylistFile(app, text, r.mode == 2, false);

@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
@@ -554,6 +555,9 @@ void MainWindow::changeEvent(QEvent* event) {
     case QEvent::WindowStateChange:
         if (!isMinimized())
             Relayout();
+        else if (m_hooks.minimised)
+            // Hiding inside the state change confuses some window managers: it waits for the next turn.
+            QTimer::singleShot(0, this, [this] { m_hooks.minimised(); });
         applySpectrum();
         break;
     case QEvent::FontChange:

@@ -39,6 +39,8 @@ struct MainWindowHooks {
     std::function<void()> abortReading;
     std::function<void(int position)> refreshDrive;
     std::function<void(MenuList list, int position)> listEntry;
+    // The window was minimised (it may go on into the tray).
+    std::function<void()> minimised;
     // Views 1..3 come from their own parts; without a factory they are blank panels.
     std::function<QWidget*(int view, QWidget* parent)> createView;
 };
