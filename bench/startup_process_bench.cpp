@@ -170,7 +170,7 @@ void BM_FreshProcess(benchmark::State& state) {
         if (kind != kEmpty) {
             loadWindow = TimeOf(lines, QStringLiteral("  closing....")) -
                          TimeOf(lines, QStringLiteral("Loading playlist"));
-            loadAll = TimeOf(lines, QStringLiteral("  closing....")) -
+            loadAll = TimeOf(lines, QStringLiteral("Starting timers / spectrum")) -
                       TimeOf(lines, QStringLiteral("Performing settings"));
         }
         state.SetIterationTime(ready / 1000.0);
@@ -180,7 +180,8 @@ void BM_FreshProcess(benchmark::State& state) {
     if (kind == kOwn || kind == kM3u8)
         state.counters["load_ms"] = loadWindow; // "Loading playlist" to "closing....", rows built
     if (kind != kEmpty)
-        state.counters["load_all_ms"] = loadAll; // from "Performing settings": with reading the file
+        // "Performing settings" to "Starting timers / spectrum": with reading the file or the folder
+        state.counters["load_all_ms"] = loadAll;
     if (kind == kEmpty)
         EmptyRun().rssMiB = after;
     else if (EmptyRun().rssMiB > 0)
