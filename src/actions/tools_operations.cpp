@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "base/help_pages.h"
 #include "player/transport.h"
+#include "radio/radio_operations.h"
 #include "shell/file_manager.h"
 
 #include <QProcess>
@@ -43,6 +44,18 @@ void ShowPlayer(Application& app, int) {
 
 void ShowPreviousSongs(Application& app, int) {
     app.ports.window.showPreviousSongs();
+}
+
+void RadioView(Application& app, int) {
+    ShowRadioView(app);
+}
+
+void RadioReconnect(Application& app, int) {
+    ReconnectCurrentStream(app);
+}
+
+void RadioHomepage(Application& app, int) {
+    OpenCurrentHomepage(app);
 }
 
 } // namespace tarnel::operations

@@ -2,6 +2,7 @@
 
 #include "player/player_connections.h"
 #include "playlist/remove_items.h"
+#include "radio/radio_operations.h"
 #include "ui_model/caption_texts.h"
 
 namespace tarnel {
@@ -17,6 +18,7 @@ Application::Application(const Clock& clk, MessagePump& messagePump, Ports scree
       m_playerConnections(std::make_unique<PlayerConnections>(*this)) {
     // A song that cannot be loaded may be a file that is gone: its row leaves the playlist.
     player.missingSongCheck = [this](int row) { CheckMissingFile(*this, row); };
+    ConnectRadio(*this);
 }
 
 Application::~Application() = default;
