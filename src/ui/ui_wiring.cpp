@@ -34,6 +34,8 @@ MainWindowHooks UiWiring::hooks() {
     h.createView = [this](int view, QWidget* parent) -> QWidget* {
         if (view == 1 && m_search)
             return m_search->createPanel(parent);
+        if (view == 3 && m_radio)
+            return m_radio->createView(parent);
         return view == 2 && m_timers ? m_timers->createView(parent) : nullptr;
     };
     h.listEntry = [this](MenuList list, int position) {
@@ -51,6 +53,7 @@ void UiWiring::attach(Application& app) {
     app.sound.dialogs = m_soundDialogs.get();
     m_search = std::make_unique<SearchScreen>(app, [this] { return m_shell.mainWindow(); });
     m_timers = std::make_unique<TimersScreen>(app, [this] { return m_shell.mainWindow(); });
+    m_radio = std::make_unique<RadioScreen>(app, [this] { return m_shell.mainWindow(); });
     app.commands.setListener(nullptr);
 }
 

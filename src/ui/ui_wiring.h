@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "ui/dialogs/sound_dialogs.h"
 #include "ui/ui_shell.h"
+#include "ui/views/radio_screen.h"
 #include "ui/views/search_screen.h"
 #include "ui/views/timers_screen.h"
 
@@ -36,6 +37,7 @@ private:
     std::unique_ptr<QtSoundDialogs> m_soundDialogs;
     std::unique_ptr<SearchScreen> m_search;
     std::unique_ptr<TimersScreen> m_timers;
+    std::unique_ptr<RadioScreen> m_radio;
 };
 
 } // namespace tarnel
