@@ -82,6 +82,9 @@ void OpenHelp(Application& app, int slot);
 void AboutBox(Application& app, int slot);
 void ShowPlayer(Application& app, int slot);
 void ShowPreviousSongs(Application& app, int slot);
+void RadioView(Application& app, int slot);
+void RadioReconnect(Application& app, int slot);
+void RadioHomepage(Application& app, int slot);
 
 // Timers (timer_operations.cpp)
 void ShowTimers(Application& app, int slot);

@@ -3,6 +3,7 @@
 #include "app/tray.h"
 #include "base/help_pages.h"
 #include "player/transport.h"
+#include "radio/radio_operations.h"
 #include "shell/file_manager.h"
 
 #include <QProcess>
@@ -46,6 +47,18 @@ void ShowPlayer(Application& app, int slot) {
 
 void ShowPreviousSongs(Application& app, int) {
     app.ports.window.showPreviousSongs();
+}
+
+void RadioView(Application& app, int) {
+    ShowRadioView(app);
+}
+
+void RadioReconnect(Application& app, int) {
+    ReconnectCurrentStream(app);
+}
+
+void RadioHomepage(Application& app, int) {
+    OpenCurrentHomepage(app);
 }
 
 } // namespace tarnel::operations

@@ -4,6 +4,7 @@
 #include "app/tray.h"
 #include "player/player_connections.h"
 #include "playlist/remove_items.h"
+#include "radio/radio_operations.h"
 #include "ui_model/caption_texts.h"
 
 namespace tarnel {
@@ -25,6 +26,7 @@ Application::Application(const Clock& clk, MessagePump& messagePump, Ports scree
         else
             LoadPreset(*this, path);
     };
+    ConnectRadio(*this);
 }
 
 Application::~Application() = default;

@@ -17,6 +17,7 @@
 #include "player/player.h"
 #include "playlist/formats/own_playlist_playback.h"
 #include "playlist/playlist.h"
+#include "radio/radio.h"
 #include "radio/station_list.h"
 #include "refresh/auto_refresh_list.h"
 #include "shell/session_state.h"
@@ -113,6 +114,7 @@ public:
     Settings settings;
     Playlist playlist;
     StationList stations;
+    Radio radio;
     AutoRefreshList autoRefresh;
     PlaybackRestoreHook playbackRestore;
     SoundSystem sound;

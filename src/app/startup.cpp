@@ -11,6 +11,7 @@
 #include "player/transport.h"
 #include "playlist/formats/playlist_loader.h"
 #include "playlist/playlist_capacity.h"
+#include "radio/radio_operations.h"
 #include "sound/sound_operations.h"
 #include "timers/timer_files.h"
 #include "ui_model/shortcut_texts.h"
@@ -363,6 +364,7 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     app.setPlayerState(PlayerState::Stopped);
     app.setBusy(false);
     ShowVersionWarning(app);
+    CheckAutoSwitchRadioView(app);
     return StartupResult::RunMessageLoop;
 }
 

@@ -5,6 +5,7 @@
 #include "player/player_tick.h"
 #include "player/sound_font_refresh.h"
 #include "playlist/playlist_search.h"
+#include "radio/radio_operations.h"
 #include "refresh/delayed_auto_refresh.h"
 #include "shell/session_pause.h"
 #include "timers/timer_scheduler.h"
@@ -78,6 +79,7 @@ void Tick(Application& app) {
         if (autoPlay == AutoPlay::NotTried) {
             CheckDelayedAutoRefresh(app);
             CheckSong(app);
+            CheckStreamTitle(app);
         }
     }
     // The auto-refresh intervals attach here (skipped in a tick whose automatic playback read the folders,

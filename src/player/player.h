@@ -62,6 +62,7 @@ public:
     int crossfadeIndexInUse = 0;
     int loadingState = 0; // 1 loading a playlist song, 2 connecting to a stream
     QString currentStream;
+    QString connectingStream; // the stream text of the connect that runs (loading state 2)
     QString currentStreamTitle;
     QString currentStreamHomepage;
     QString currentTitle;

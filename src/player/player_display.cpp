@@ -2,6 +2,8 @@
 
 #include "app/application.h"
 
+#include <QRegularExpression>
+
 namespace tarnel {
 
 void RefreshPlayerStateDisplay(Application& app) {
@@ -18,6 +20,13 @@ void RefreshPlayerStateDisplay(Application& app) {
         state = PlayerState::Fading;
     else if (p.songLoaded() && p.playing)
         state = p.paused ? PlayerState::Paused : PlayerState::Playing;
+    if (state == PlayerState::Connecting) {
+        // The station's caption, or its address when it has none.
+        const QStringList lines = p.connectingStream.split(QRegularExpression(QStringLiteral("[\r\n]")));
+        const QString caption = lines.value(1).isEmpty() ? lines.value(0) : lines.value(1);
+        app.setPlayerState(state, caption);
+        return;
+    }
     if (state != shell.playerState || !p.displayedTitle.isEmpty())
         app.setPlayerState(state, p.displayedTitle);
 }

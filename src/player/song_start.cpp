@@ -111,6 +111,10 @@ struct StartContext {
     CrossfadeDecision decision;
 };
 
+bool KeepsOldUntilLoaded(const StartContext& c) {
+    return c.isStream && c.request.keepOnFailure;
+}
+
 // Ends playback when the playlist is empty and stops the song that plays unless it is crossfaded; a value
 // when the start ends here.
 std::optional<bool> StopForStart(Application& app, StartContext& c) {
@@ -135,7 +139,7 @@ std::optional<bool> StopForStart(Application& app, StartContext& c) {
     }
 
     c.crossfade = c.request.crossfade && app.sound.slotCount > 2;
-    if (p.songLoaded() && !(c.crossfade && p.playing)) {
+    if (p.songLoaded() && !(c.crossfade && p.playing) && !KeepsOldUntilLoaded(c)) {
         app.log(QStringLiteral("!Stopped3"));
         StopPlayback(app, c.fade);
     }
@@ -321,7 +325,7 @@ void MakeCurrent(Application& app, StartContext& c, PlaybackSlot& slot) {
         p.currentTitle = title;
         p.currentStream = c.request.streamText;
         app.commands.enable(kRestartRadioCommand, true);
-        app.commands.enable(kOpenHomepageCommand, !app.shell.kiosk);
+        app.commands.enable(kOpenHomepageCommand, app.shell.urlInputAllowed);
         slot.name = c.request.streamText;
         slot.title = title;
     } else {
@@ -388,7 +392,8 @@ bool SongStart(Application& app, const SongStartRequest& request) {
 
     app.log(QStringLiteral("  initializing free tear..."));
     p.loadingState = c.isStream ? 2 : 1;
-    if (c.isStream)
+    p.connectingStream = request.streamText;
+    if (c.isStream && !request.keepOnFailure)
         p.currentStream = request.streamText;
     RefreshPlayerStateDisplay(app);
     if (app.settings.BlockIDEWhileLoading)
@@ -416,6 +421,11 @@ bool SongStart(Application& app, const SongStartRequest& request) {
     }
 
     app.log(QStringLiteral("  load successfull"));
+    if (KeepsOldUntilLoaded(c) && p.songLoaded() && !(c.crossfade && p.playing)) {
+        // Connected: now the old song gives way. Two streams never sound together.
+        app.log(QStringLiteral("!Stopped3"));
+        StopPlayback(app, c.fade && p.currentClass != c.cls.exclusiveClass);
+    }
     c.length = song_calls::Length(app.sound.layer, slot.handle);
     app.log(QStringLiteral("  determing crossfade duration (songlength: ") + QString::number(c.length) +
             QLatin1Char(')'));

@@ -15,6 +15,9 @@ struct SongStartRequest {
     bool startPaused = false;
     // Empty: the current playlist row. Otherwise an internet stream: address, caption and homepage on lines.
     QString streamText;
+    // A stream that fails to connect leaves the song that plays playing: the old song stops only once the
+    // stream is loaded.
+    bool keepOnFailure = false;
 };
 
 SongStartRequest RequestFromFlags(int startFlags, const QString& streamText = {});

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <random>
 #include <span>
@@ -68,6 +69,8 @@ struct PlaylistFileState {
     QString fileName;
     bool needsSaveAs = false;
     QString lastDialogFolder;
+    // Called after every load that read the file, with the load's restore-state flag.
+    std::function<void(bool restoreState)> loaded;
 };
 
 // After an automatic selection change the delete commands wait, so a key press meant for the old row does

@@ -36,6 +36,8 @@ MainWindowHooks UiWiring::hooks() {
     h.createView = [this](int view, QWidget* parent) -> QWidget* {
         if (view == 1 && m_search)
             return m_search->createPanel(parent);
+        if (view == 3 && m_radio)
+            return m_radio->createView(parent);
         return view == 2 && m_timers ? m_timers->createView(parent) : nullptr;
     };
     h.listEntry = [this](MenuList list, int position) {
@@ -63,6 +65,7 @@ void UiWiring::attach(Application& app) {
         app, [this]() -> QMainWindow* { return m_shell.mainWindow(); },
         [this]() -> MenuSet* { return m_shell.mainWindow() ? &m_shell.mainWindow()->menus() : nullptr; });
     app.tray.port = m_tray.get();
+    m_radio = std::make_unique<RadioScreen>(app, [this] { return m_shell.mainWindow(); });
     app.commands.setListener(nullptr);
 }
 

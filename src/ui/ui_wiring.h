@@ -4,6 +4,7 @@
 #include "ui/dialogs/sound_dialogs.h"
 #include "ui/tray/tray_icon.h"
 #include "ui/ui_shell.h"
+#include "ui/views/radio_screen.h"
 #include "ui/views/search_screen.h"
 #include "ui/views/timers_screen.h"
 
@@ -38,6 +39,7 @@ private:
     std::unique_ptr<SearchScreen> m_search;
     std::unique_ptr<TimersScreen> m_timers;
     std::unique_ptr<TrayIcon> m_tray;
+    std::unique_ptr<RadioScreen> m_radio;
 };
 
 } // namespace tarnel

@@ -1,6 +1,7 @@
 // Internet radio from a real icecast2 server on 127.0.0.1, fed by ffmpeg (MP3 with ICY titles) and by a
 // source of the test's own (chained Ogg Vorbis, whose titles change with each chain).
 #include "layer_test_support.h"
+#include "support/icecast_server.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -18,190 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
-
-int Connect(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool SendAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// A GET with basic authorisation; returns the status line's code, 0 when nothing answered.
-int HttpGet(int port, const std::string& target, const std::string& auth) {
-    const int fd = Connect(port);
-    if (fd < 0)
-        return 0;
-    const std::string request = "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\nAuthorization: Basic " +
-                                auth + "\r\nIcy-MetaData: 0\r\n\r\n";
-    SendAll(fd, request.data(), request.size());
-    char reply[64] = {};
-    timeval timeout{2, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    const ssize_t n = recv(fd, reply, sizeof reply - 1, 0);
-    close(fd);
-    if (n < 12)
-        return 0;
-    return std::atoi(reply + 9);
-}
-
-std::string UrlEncode(const std::string& text) {
-    std::string out;
-    char hex[4];
-    for (const unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
-constexpr const char* kAdmin = "YWRtaW46aGFja21l";      // admin:hackme
-constexpr const char* kSource = "c291cmNlOmhhY2ttZQ=="; // source:hackme
-
-// icecast2 with a private configuration on a free loopback port. As root it drops to its own user, which
-// needs nothing of the private folder: it logs to stderr and writes no pid file.
-class Icecast {
-public:
-    bool start(std::string& error) {
-        if (!OnPath("icecast2") || !OnPath("ffmpeg")) {
-            error = "icecast2 or ffmpeg is not installed";
-            return false;
-        }
-        port_ = FreePort();
-        std::string owner;
-        if (getuid() == 0) {
-            if (getpwnam("icecast2") == nullptr) {
-                error = "no icecast2 user to run the server as";
-                return false;
-            }
-            owner = "<changeowner><user>icecast2</user><group>icecast</group></changeowner>";
-        }
-        std::ofstream(dir_.file("icecast.xml"))
-            << "<icecast><limits><clients>20</clients><sources>4</sources><queue-size>524288</queue-size>"
-               "<client-timeout>30</client-timeout><header-timeout>15</header-timeout>"
-               "<source-timeout>10</source-timeout><burst-size>16000</burst-size></limits>"
-               "<authentication><source-password>hackme</source-password><admin-user>admin</admin-user>"
-               "<admin-password>hackme</admin-password></authentication><hostname>127.0.0.1</hostname>"
-               "<listen-socket><port>"
-            << port_
-            << "</port><bind-address>127.0.0.1</bind-address></listen-socket><fileserve>1</fileserve>"
-               "<paths><basedir>/usr/share/icecast2</basedir><logdir>/tmp</logdir>"
-               "<webroot>/usr/share/icecast2/web</webroot><adminroot>/usr/share/icecast2/admin</adminroot>"
-               "</paths><logging><accesslog>-</accesslog><errorlog>-</errorlog><loglevel>2</loglevel></"
-               "logging>"
-               "<security><chroot>0</chroot>"
-            << owner << "</security></icecast>";
-        pid_ =
-            Spawn({"icecast2", "-c", dir_.file("icecast.xml")}, dir_.file("out.log"), dir_.file("err.log"));
-        for (int i = 0; i < 100; ++i) {
-            if (HttpGet(port_, "/status-json.xsl", kAdmin) == 200)
-                return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        error = "icecast2 did not answer within 5 s";
-        return false;
-    }
-    ~Icecast() {
-        StopChild(source_, SIGTERM);
-        kill();
-    }
-    void kill() {
-        StopChild(pid_, SIGKILL);
-        pid_ = -1;
-    }
-
-    // ffmpeg sends a 440 Hz MP3 stream in real time to `mount`.
-    bool startMp3Source(const std::string& mount) {
-        source_ = Spawn({"ffmpeg",
-                         "-nostdin",
-                         "-loglevel",
-                         "error",
-                         "-re",
-                         "-f",
-                         "lavfi",
-                         "-i",
-                         "sine=frequency=440:sample_rate=44100",
-                         "-ac",
-                         "2",
-                         "-c:a",
-                         "libmp3lame",
-                         "-b:a",
-                         "64k",
-                         "-content_type",
-                         "audio/mpeg",
-                         "-ice_name",
-                         "Test Radio",
-                         "-ice_url",
-                         "http://radio.example/",
-                         "-ice_genre",
-                         "Test",
-                         "-f",
-                         "mp3",
-                         "icecast://source:hackme@127.0.0.1:" + std::to_string(port_) + mount},
-                        {}, dir_.file("source.log"));
-        return waitMount(mount);
-    }
-
-    bool waitMount(const std::string& mount) {
-        for (int i = 0; i < 100; ++i) {
-            if (HttpGet(port_, mount, kAdmin) == 200)
-                return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    }
-
-    bool setTitle(const std::string& mount, const std::string& title) {
-        return HttpGet(port_, "/admin/metadata?mount=" + mount + "&mode=updinfo&song=" + UrlEncode(title),
-                       kAdmin) == 200;
-    }
-
-    std::string url(const std::string& mount) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + mount;
-    }
-    int port() const { return port_; }
-    const TempDir& dir() const { return dir_; }
-
-private:
-    TempDir dir_;
-    int port_ = -1;
-    pid_t pid_ = -1;
-    pid_t source_ = -1;
-};
 
 class RadioStream : public ::testing::Test {
 protected:
@@ -311,7 +128,7 @@ TEST_F(RadioStream, OggStreamTakesTheTitleOfEachChain) {
     const int fd = Connect(server_.port());
     ASSERT_GE(fd, 0);
     const std::string head =
-        std::string("PUT /test.ogg HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Basic ") + kSource +
+        std::string("PUT /test.ogg HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Basic ") + kIcecastSource +
         "\r\nContent-Type: application/ogg\r\nIce-Name: Ogg Radio\r\n\r\n";
     ASSERT_TRUE(SendAll(fd, head.data(), head.size()));
     std::atomic<bool> stop{false};

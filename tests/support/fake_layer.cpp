@@ -166,6 +166,24 @@ void FakeLayer::AddSongFunctions(LayerFunctions& fn) {
         record("UnloadSong(" + std::to_string(h) + ")");
         songs[h].unloaded = true;
     };
+    fn.ReadSongInfoW = [this](int32_t h, voSSLayerSongInfo* info) {
+        if (!songs.count(h) || info == nullptr)
+            return 0;
+        const Song& s = songs[h];
+        const auto copy = [](char16_t* field, const QString& text) {
+            const qsizetype n = std::min<qsizetype>(text.size(), VOSSLAYER_INFO_TEXT - 1);
+            std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), n, field);
+            field[n] = 0;
+        };
+        *info = voSSLayerSongInfo{};
+        info->size = sizeof *info;
+        info->tagged = s.artist.isEmpty() && s.title.isEmpty() ? 0 : 1;
+        copy(info->artist, s.artist);
+        copy(info->title, s.title);
+        copy(info->station, s.station);
+        copy(info->station2, s.station2);
+        return 1;
+    };
     fn.MusicHasFinished = [this](int32_t h) { return songs.count(h) && songs[h].finished ? 1 : 0; };
     fn.UpdateLooping = [this](int32_t h, int32_t loop) {
         record("UpdateLooping(" + std::to_string(h) + "," + std::to_string(loop) + ")");

@@ -65,6 +65,8 @@ public:
         bool aborted = false;
         bool unloaded = false;
         int volume = -1;
+        // What voSSLayer_ReadSongInfoW reports (internet streams: the announced song and the station).
+        QString artist, title, station, station2;
     };
     std::map<int, Song> songs;
     QHash<QString, int> songLengths;

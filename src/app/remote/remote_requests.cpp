@@ -12,6 +12,7 @@
 #include "playlist/formats/playlist_saver.h"
 #include "playlist/music_file_types.h"
 #include "playlist/scan_directory.h"
+#include "radio/radio_operations.h"
 #include "timers/ir_timer.h"
 
 #include <QFileInfo>
@@ -404,8 +405,7 @@ void ProcessReceived(Application& app) {
         const QString& text = r.text;
         const QFileInfo info(text);
         if (text.contains(QLatin1String("://")) || r.mode == 3) {
-            app.log(QLatin1String("Internet address not opened: internet radio is not available yet (") +
-                    text + QLatin1Char(')'));
+            ConnectStation(app, text, true);
         } else if (info.isFile() && info.suffix().compare(QLatin1String("tps"), Qt::CaseInsensitive) == 0) {
             // A preset opened from the file manager is applied, where presets are allowed.
             if (PresetsAllowed(app))

@@ -309,6 +309,8 @@ bool LoadPlaylistFile(Application& app, const QString& pathArgument, bool append
     app.setAutoDoing(false);
     if (app.shell.playerState == PlayerState::ReadingFiles)
         app.setPlayerState(stateBefore);
+    if (ok && pl.file.loaded)
+        pl.file.loaded(restoreState);
     return ok;
 }
 
