@@ -1,5 +1,6 @@
 #include "playlist/add_buffer.h"
 
+#include "base/huge_pages.h"
 #include "base/utf8_text.h"
 
 #include <algorithm>
@@ -35,6 +36,8 @@ void AddBuffer::clear() {
 void AddBuffer::reserve(std::size_t entries, std::size_t bytes) {
     m_spans.reserve(std::min(entries, static_cast<std::size_t>(m_capacity)));
     m_text.reserve(bytes);
+    AdviseHugePages(m_spans.data(), m_spans.capacity() * sizeof(Span));
+    AdviseHugePages(m_text.data(), m_text.capacity());
 }
 
 void AddBuffer::release() {

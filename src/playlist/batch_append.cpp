@@ -1,6 +1,7 @@
 #include "playlist/batch_append.h"
 
 #include "app/application.h"
+#include "base/huge_pages.h"
 #include "playlist/path_order.h"
 #include "playlist/playlist_view_sync.h"
 
@@ -154,6 +155,7 @@ int BatchAppend(Application& app, bool buildRows, int n, bool sort) {
     if (n > 0 && !pl.rows.full()) {
         std::vector<Path> entries;
         entries.reserve(static_cast<std::size_t>(n));
+        AdviseHugePages(entries.data(), entries.capacity() * sizeof(Path));
         for (int i = 0; i < n; ++i)
             entries.push_back(pl.addBuffer.utf8(i));
         if (sort) {

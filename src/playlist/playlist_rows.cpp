@@ -1,5 +1,6 @@
 #include "playlist/playlist_rows.h"
 
+#include "base/huge_pages.h"
 #include "base/utf8_text.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ QString DerivedTitle(std::string_view path, std::uint16_t flags) {
 void PlaylistRows::setCapacity(std::int64_t capacity) {
     m_capacity = static_cast<int>(std::clamp<std::int64_t>(capacity, 1, 0x7FFFFFFF));
     m_rows.reserve(static_cast<std::size_t>(m_capacity));
+    AdviseHugePages(m_rows.data(), m_rows.capacity() * sizeof(Row));
 }
 
 bool PlaylistRows::append(std::string_view path, std::uint16_t flags, QStringView title) {
@@ -66,8 +68,10 @@ bool PlaylistRows::append(QStringView path, std::uint16_t flags, QStringView tit
 
 void PlaylistRows::reserveText(std::size_t bytes) {
     const std::size_t wanted = m_text.size() + bytes;
-    if (wanted > m_text.capacity())
+    if (wanted > m_text.capacity()) {
         m_text.reserve(std::max(wanted, m_text.capacity() + m_text.capacity() / 2));
+        AdviseHugePages(m_text.data(), m_text.capacity());
+    }
 }
 
 std::string_view PlaylistRows::pathUtf8(int row) const {

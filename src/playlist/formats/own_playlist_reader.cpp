@@ -334,6 +334,12 @@ private:
 
 void ReadOwnPlaylist(Application& app, std::span<const std::string_view> lines,
                      const OwnPlaylistReadOptions& options, StoredPlayerState& state) {
+    // The rows' text is about the file's text: room for it in one step, so that a large list is not copied
+    // over and over (into fresh pages each time) while it grows.
+    std::size_t bytes = 0;
+    for (const std::string_view line : lines)
+        bytes += line.size();
+    app.playlist.rows.reserveText(bytes + bytes / 8);
     OwnPlaylistReader(app, options, state).read(lines);
 }
 

@@ -1,6 +1,7 @@
 #include "playlist/formats/playlist_loader.h"
 
 #include "app/application.h"
+#include "base/huge_pages.h"
 #include "base/string_table.h"
 #include "base/text_file.h"
 #include "base/utf8_text.h"
@@ -104,6 +105,9 @@ bool LoadArgument(Application& app, const QString& argument) {
 // ending the text, CR, LF and CR LF), but with one buffer for the whole file and no string per line: a
 // million rows are read in one pass. ANSI text is taken as UTF-8 when it is valid UTF-8, as Windows-1252
 // otherwise, except in an XSPF file whose declaration names UTF-8.
+// From this size on a playlist file is read into a buffer of huge pages.
+constexpr qint64 kLargeFile = qint64(4) << 20;
+
 struct Utf8Lines {
     bool ok = false;
     bool utf16 = false; // the file was UTF-16LE
@@ -123,6 +127,9 @@ void SplitLines(QByteArrayView body, std::vector<std::string_view>& lines) {
     const char* p = body.data();
     const qsizetype n = body.size();
     lines.reserve(static_cast<std::size_t>(n / 48 + 16));
+    AdviseHugePages(lines.data(), lines.capacity() * sizeof(std::string_view));
+    // Most files have no CR at all: then each line is found with one search.
+    const bool anyCr = n > 0 && std::memchr(p, '\r', static_cast<std::size_t>(n)) != nullptr;
     qsizetype start = 0;
     while (start < n) {
         const auto* lf =
@@ -130,7 +137,7 @@ void SplitLines(QByteArrayView body, std::vector<std::string_view>& lines) {
         const qsizetype end = lf ? lf - p : n;
         bool crlf = false;
         // Lone CRs before the LF end lines too; a CR right before it belongs to it.
-        while (start < end) {
+        while (anyCr && start < end) {
             const auto* cr =
                 static_cast<const char*>(std::memchr(p + start, '\r', static_cast<std::size_t>(end - start)));
             if (cr == nullptr)
@@ -160,7 +167,20 @@ Utf8Lines ReadUtf8Lines(const QString& path, TextEncoding defaultEncoding, bool 
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || f.size() > sizeLimit)
         return out;
-    QByteArray bytes = f.readAll();
+    QByteArray bytes;
+    const qint64 size = f.size();
+    if (size >= kLargeFile) {
+        // A large list is read in one go into a buffer backed by huge pages where the kernel offers them.
+        bytes = QByteArray(static_cast<qsizetype>(size), Qt::Uninitialized);
+        AdviseHugePages(bytes.constData(), static_cast<std::size_t>(size));
+        const qint64 got = f.read(bytes.data(), size);
+        if (got < 0)
+            return out;
+        bytes.truncate(static_cast<qsizetype>(got));
+        bytes += f.readAll(); // it grew while being read
+    } else {
+        bytes = f.readAll();
+    }
     if (f.error() != QFileDevice::NoError)
         return out;
     const bool utf8Mark = bytes.startsWith("\xEF\xBB\xBF");
