@@ -119,9 +119,13 @@ std::uint8_t X11Keyboard::grabKeycode(std::uint32_t keysym) const {
 void X11Keyboard::ungrab(std::uint8_t keycode, std::uint16_t modifiers) {
     if (keycode == 0)
         return;
+    xcb_connection_t* c = m_connection.get();
     for (std::uint16_t lock : kLockVariants)
-        xcb_ungrab_key(m_connection.get(), keycode, m_root, modifiers | lock);
-    xcb_flush(m_connection.get());
+        xcb_ungrab_key(c, keycode, m_root, modifiers | lock);
+    // A round trip: once this returns the server has let the key go, so another program that asks for it
+    // right after gets it (a plain flush left that to the server's order of reading its clients).
+    const XcbPtr<xcb_get_input_focus_reply_t> sync(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
 X11Keyboard::KeyState X11Keyboard::keyState() {
