@@ -5,6 +5,7 @@
 #include "ui/art/artwork.h"
 #include "ui/main_window/song_line.h"
 #include "ui/menus/quick_menus.h"
+#include "ui/ui_text_table.h"
 #include "ui_model/save_file_names.h"
 
 #include <QApplication>
@@ -286,9 +287,7 @@ int UiShell::messageBox(const QString& caption, const QString& text, MessageIcon
     const ModalOperation modal(modalDepth());
     QMessageBox box(m_window.get());
     box.setWindowTitle(caption);
-    QString shown = text;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    box.setText(shown);
+    box.setText(ShownText(text));
     switch (icon) {
     case MessageIcon::Information:
         box.setIcon(QMessageBox::Information);
@@ -344,11 +343,7 @@ QStringList UiShell::openFiles(const QString& title, const QString& startFolder,
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    QStringList nameFilters;
-    for (const FileFilter& f : filters)
-        nameFilters.append(f.text + QLatin1String(" (") + f.patterns.join(QLatin1Char(' ')) +
-                           QLatin1Char(')'));
-    dialog.setNameFilters(nameFilters);
+    dialog.setNameFilters(NameFilters(filters));
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();

@@ -60,4 +60,9 @@ QString UiTextTable::text(const QString& key) const {
     return u'#' + key;
 }
 
+QString ShownText(QString text) {
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
 } // namespace tarnel

@@ -25,4 +25,7 @@ private:
     QHash<QString, QString> m_english;
 };
 
+// A text as a label or message box shows it: CR LF and lone CR become the line breaks Qt draws.
+QString ShownText(QString text);
+
 } // namespace tarnel

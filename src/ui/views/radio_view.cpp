@@ -69,11 +69,6 @@ public:
     }
 };
 
-QString ShownText(QString text) {
-    return text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
-        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
-
 int MnemonicKey(const QString& text) {
     const QKeySequence mnemonic = QKeySequence::mnemonic(text);
     return mnemonic.isEmpty() ? 0 : mnemonic[0].key();

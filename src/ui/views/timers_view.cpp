@@ -29,11 +29,6 @@ constexpr int kColumnGap = 12;
 constexpr int kFirstButtonText = 2605;
 constexpr int kCommands[] = {2600, 2601, 2602, 2603, 2604};
 
-QString ShownText(QString text) {
-    return text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
-        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
-
 // The local time as the desktop's locale writes it, without a time zone.
 QString LocaleTime(const QTime& time) {
     QString format = QLocale::system().timeFormat(QLocale::LongFormat);
