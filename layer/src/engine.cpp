@@ -21,8 +21,11 @@ extern "C" {
 namespace tarnel::layer {
 namespace {
 
-// The housekeeping thread looks for ended songs this often; it bounds how late an end is reported.
-constexpr auto kHousekeepingPeriod = std::chrono::milliseconds(10);
+// How long a seek may hold the caller while the decoder goes to the new place (a local file: a few ms);
+// slower media are heard at the new place once their output buffer has played.
+constexpr auto kQuickSeek = std::chrono::milliseconds(150);
+// How long stopping a song may hold the caller while its fade-out reaches the output.
+constexpr auto kFadeOutWait = std::chrono::milliseconds(60);
 // How long a non-blocking load may hold the caller when the song is ready quickly.
 constexpr auto kQuickLoad = std::chrono::milliseconds(30);
 // Songs loaded at once (playing or not); each holds a decoder and its read-ahead.
@@ -61,7 +64,7 @@ Engine::~Engine() {
         const std::lock_guard lock(housekeeperMutex_);
         housekeeperStop_ = true;
     }
-    housekeeperWake_.notify_all();
+    mixer_.poke();
     housekeeper_.join();
     std::map<int32_t, std::shared_ptr<Song>> songs;
     {
@@ -254,6 +257,7 @@ int32_t Engine::play(int32_t handle, int32_t volume, int32_t loop, int32_t pan, 
     const std::shared_ptr<Song> song = find(handle);
     if (song == nullptr || song->waitLoaded() != LoadState::Ready)
         return 0;
+    bool already = false;
     {
         const std::lock_guard lock(mutex_);
         if (output_ == nullptr) {
@@ -269,8 +273,12 @@ int32_t Engine::play(int32_t handle, int32_t volume, int32_t loop, int32_t pan, 
                 mixer_.setPan(song.get(), Pan(pan));
             mixer_.setPaused(song.get(), startPaused != 0);
             song->setLooping(loop != 0);
-            return 1;
+            already = true;
         }
+    }
+    if (already) {
+        flushOutput();
+        return 1;
     }
     song->setLooping(loop != 0);
     // A tracker module takes the pan as its stereo separation and sits in the middle of the mix.
@@ -288,8 +296,11 @@ int32_t Engine::play(int32_t handle, int32_t volume, int32_t loop, int32_t pan, 
                           " songs play already");
         return 0;
     }
-    const std::lock_guard lock(mutex_);
-    playing_.emplace(handle, song);
+    {
+        const std::lock_guard lock(mutex_);
+        playing_.emplace(handle, song);
+    }
+    flushOutput();
     return 1;
 }
 
@@ -354,12 +365,37 @@ int32_t Engine::isMidi(int32_t handle) {
 
 int32_t Engine::seek(int32_t handle, int32_t ms) {
     const std::shared_ptr<Song> song = find(handle);
-    return song != nullptr && song->requestSeek(ms) ? 1 : 0;
+    if (song == nullptr || !song->requestSeek(ms))
+        return 0;
+    // Heard at once: the decoder decodes ahead from the new place, then the output's buffer is thrown away.
+    if (mixer_.voiceOf(song.get()) >= 0 && song->waitSeekReady(kQuickSeek))
+        flushOutput();
+    return 1;
 }
 
 void Engine::setPause(int32_t handle, bool paused) {
-    if (const std::shared_ptr<Song> song = find(handle))
-        mixer_.setPaused(song.get(), paused);
+    const std::shared_ptr<Song> song = find(handle);
+    if (song == nullptr || mixer_.voiceOf(song.get()) < 0 || mixer_.paused(song.get()) == paused)
+        return;
+    mixer_.setPaused(song.get(), paused);
+    flushOutput();
+}
+
+bool Engine::flushOutput() {
+    const std::lock_guard lock(mutex_);
+    if (output_ == nullptr)
+        return false;
+    // The end of a song is posted once its last frame went to the output, and the next song is mixed right
+    // after it: while that last frame is not audible yet, the buffer is kept (a removed song cannot be
+    // rendered again), and the change is heard after the buffer.
+    const int64_t audible = mixer_.audibleFrame();
+    if (tailUntil_ > audible)
+        return false;
+    for (const auto& [handle, song] : playing_)
+        if (const int64_t end = song->endFrame(); end > audible)
+            return false;
+    output_->flush();
+    return true;
 }
 
 void Engine::setVolume(int32_t handle, int32_t volume) {
@@ -391,7 +427,24 @@ void Engine::unload(int32_t handle) {
             return;
         song = std::move(it->second);
         songs_.erase(it);
+    }
+    const int64_t end = song->endFrame();
+    if (mixer_.voiceOf(song.get()) >= 0 && end < 0 && !mixer_.paused(song.get())) {
+        // Stopped while it plays: fade it out from what is audible now, not after the output's buffer.
+        mixer_.setPaused(song.get(), true);
+        if (flushOutput()) {
+            const int64_t faded = mixer_.renderedFrame() + Mixer::kRampFrames;
+            const auto deadline = std::chrono::steady_clock::now() + kFadeOutWait;
+            while (mixer_.renderedFrame() < faded && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    {
+        const std::lock_guard lock(mutex_);
         playing_.erase(handle);
+        // Its last frames may still be in the output's buffer: they must not be thrown away.
+        if (end >= 0)
+            tailUntil_ = std::max(tailUntil_, end);
     }
     mixer_.remove(song.get());
 }
@@ -565,10 +618,13 @@ const char16_t* Engine::cdTrack(int32_t index, int32_t* number, int32_t* lengthM
 void Engine::housekeep() {
     std::map<int32_t, int64_t> reported; // handle -> end frame already posted
     std::vector<std::pair<int32_t, uint64_t>> underruns;
+    uint32_t seen = mixer_.events().load(std::memory_order_acquire);
     for (;;) {
+        // Sleeps until the mixer has news (an end rendered, a song ran dry, the output failed): no polling.
+        mixer_.events().wait(seen, std::memory_order_acquire);
+        seen = mixer_.events().load(std::memory_order_acquire);
         {
-            std::unique_lock lock(housekeeperMutex_);
-            housekeeperWake_.wait_for(lock, kHousekeepingPeriod, [this] { return housekeeperStop_; });
+            const std::lock_guard lock(housekeeperMutex_);
             if (housekeeperStop_)
                 return;
         }

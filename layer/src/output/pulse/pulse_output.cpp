@@ -8,9 +8,11 @@
 namespace tarnel::layer::pulse {
 namespace {
 
-// 40 ms in the server: short enough that a pause or a volume change is heard at once, long enough that a
-// busy machine does not run the sink dry.
-constexpr uint32_t kTargetMs = 40;
+// 250 ms in the server, topped up when 125 ms have been played: a busy machine cannot run the sink dry, and
+// the client wakes about eight times a second. A pause, a seek or a new song is still heard at once: the
+// engine flushes the buffer and renders again from what is audible (flush()).
+constexpr uint32_t kTargetMs = 250;
+constexpr uint32_t kRefillMs = 125;
 
 } // namespace
 
@@ -31,22 +33,48 @@ void PulseOutput::OnStreamState(pa_stream* stream, void* self) {
 
 void PulseOutput::OnWrite(pa_stream* stream, std::size_t bytes, void* self) {
     auto* out = static_cast<PulseOutput*>(self);
+    int64_t latency = out->latency_.load();
     pa_usec_t usec = 0;
     int negative = 0;
     if (pa_stream_get_latency(stream, &usec, &negative) == 0)
-        out->latency_.store(negative != 0 ? 0 : static_cast<int64_t>(usec) * kMixRate / 1000000);
+        latency = negative != 0 ? 0 : static_cast<int64_t>(usec) * kMixRate / 1000000;
     constexpr std::size_t frameBytes = kMixChannels * sizeof(float);
     while (bytes >= frameBytes) {
         void* data = nullptr;
         std::size_t size = bytes;
         if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr)
-            return;
+            break;
         const std::size_t frames = std::min(size, bytes) / frameBytes;
-        out->source_->render(static_cast<float*>(data), frames, out->latency_.load());
+        out->source_->render(static_cast<float*>(data), frames, latency);
         if (pa_stream_write(stream, data, frames * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
-            return;
+            break;
         bytes -= frames * frameBytes;
+        latency += static_cast<int64_t>(frames);
     }
+    out->latency_.store(latency);
+}
+
+void PulseOutput::flush() {
+    if (failed_.load()) {
+        fallback_.flush();
+        return;
+    }
+    if (loop_ == nullptr || loop_->get() == nullptr)
+        return;
+    const MainloopLock lock(loop_->get());
+    pa_stream* stream = stream_.get();
+    if (stream == nullptr || pa_stream_get_state(stream) != PA_STREAM_READY)
+        return;
+    pa_usec_t usec = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(stream, &usec, &negative) != 0 || negative != 0)
+        return;
+    // The write callback cannot run while the lock is held: the mixer goes back to what is audible, the
+    // server throws its buffer away and asks for it again at once.
+    if (!source_->rewind(static_cast<int64_t>(usec) * kMixRate / 1000000))
+        return;
+    const Operation flushed(pa_stream_flush(stream, nullptr, nullptr));
+    latency_.store(0);
 }
 
 void PulseOutput::fail() {
@@ -54,7 +82,8 @@ void PulseOutput::fail() {
     // still end and the player can move on (and reopen the sound system).
     if (failed_.exchange(true))
         return;
-    fallback_ = std::thread([this] { PaceInRealTime(*source_, stopping_); });
+    fallback_.start(*source_);
+    source_->outputFailed();
 }
 
 bool PulseOutput::start(RenderSource& source, std::string& error) {
@@ -96,7 +125,7 @@ bool PulseOutput::start(RenderSource& source, std::string& error) {
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = bytesPerMs * kTargetMs;
     attr.prebuf = static_cast<uint32_t>(-1);
-    attr.minreq = bytesPerMs * 10;
+    attr.minreq = bytesPerMs * kRefillMs;
     attr.fragsize = static_cast<uint32_t>(-1);
     pa_stream_set_state_callback(stream_.get(), &PulseOutput::OnStreamState, this);
     pa_stream_set_write_callback(stream_.get(), &PulseOutput::OnWrite, this);
@@ -130,8 +159,7 @@ void PulseOutput::stop() {
     }
     // Stopping the loop joins PulseAudio's thread: no callback runs after this.
     loop_.reset();
-    if (fallback_.joinable())
-        fallback_.join();
+    fallback_.stop();
 }
 
 std::string PulseOutput::description() const {
