@@ -385,16 +385,13 @@ bool Engine::flushOutput() {
     const std::lock_guard lock(mutex_);
     if (output_ == nullptr)
         return false;
-    // The end of a song is posted once its last frame went to the output, and the next song is mixed right
-    // after it: while that last frame is not audible yet, the buffer is kept (a removed song cannot be
-    // rendered again), and the change is heard after the buffer.
-    const int64_t audible = mixer_.audibleFrame();
-    if (tailUntil_ > audible)
-        return false;
+    // The end of a song is posted once its last frame went to the output: the buffer is kept up to the end of
+    // every song that has ended (a removed song cannot be rendered again, and its end is posted once), so a
+    // song started now follows that end sample by sample.
+    int64_t from = tailUntil_;
     for (const auto& [handle, song] : playing_)
-        if (const int64_t end = song->endFrame(); end > audible)
-            return false;
-    output_->flush();
+        from = std::max(from, song->endFrame());
+    output_->flush(from);
     return true;
 }
 

@@ -93,7 +93,7 @@ private:
     std::shared_ptr<Song> findReady(int32_t handle);
     void listDevicesOnce();
     void housekeep();
-    // Has the output play changes at once; false when its buffer must be kept (a song's last frames in it).
+    // Has the output play changes at once (its buffer is kept up to the end of songs that have ended).
     bool flushOutput();
     std::string soundSystemText() const;
     std::string restriction(int index);

@@ -58,6 +58,7 @@ public:
     // ---- output thread
     void render(float* out, std::size_t frames, int64_t latencyFrames) override;
     bool rewind(int64_t frames) override;
+    int64_t renderedFrames() const override { return rendered_.load(); }
     void outputFailed() override { poke(); }
 
 private:

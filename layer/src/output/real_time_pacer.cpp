@@ -28,10 +28,11 @@ void RealTimePacer::stop() {
         thread_.join();
 }
 
-void RealTimePacer::flush() {
+void RealTimePacer::flush(int64_t from) {
     {
         const std::lock_guard lock(mutex_);
         flush_ = true;
+        flushFrom_ = from;
     }
     wake_.notify_all();
 }
@@ -50,7 +51,9 @@ void RealTimePacer::run(RenderSource& source) {
     while (!stop_) {
         if (flush_) {
             flush_ = false;
-            const int64_t queued = rendered - played();
+            const int64_t keep =
+                std::max<int64_t>(0, flushFrom_ - (source.renderedFrames() - (rendered - played())));
+            const int64_t queued = rendered - played() - keep;
             if (queued > 0 && source.rewind(queued))
                 rendered -= queued;
         }

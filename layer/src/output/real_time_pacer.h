@@ -26,8 +26,8 @@ public:
     void start(RenderSource& source);
     void stop();
     bool running() const { return thread_.joinable(); }
-    // Throws away what is not "played" yet; the source renders it again.
-    void flush();
+    // Throws away what is not "played" yet from device frame `from` on; the source renders it again.
+    void flush(int64_t from);
 
 private:
     void run(RenderSource& source);
@@ -36,6 +36,7 @@ private:
     std::condition_variable wake_;
     bool stop_ = false;
     bool flush_ = false;
+    int64_t flushFrom_ = 0;
     std::thread thread_;
 };
 

@@ -16,6 +16,8 @@ public:
     // goes on from there. False when it cannot go back that far; nothing changed then. Only while no render()
     // runs.
     virtual bool rewind(int64_t frames) = 0;
+    // Device frames rendered so far.
+    virtual int64_t renderedFrames() const = 0;
     // The output's device failed (any thread).
     virtual void outputFailed() = 0;
 };

@@ -11,7 +11,7 @@ public:
     ~SilentOutput() override { stop(); }
     bool start(RenderSource& source, std::string& error) override;
     void stop() override { pacer_.stop(); }
-    void flush() override { pacer_.flush(); }
+    void flush(int64_t from) override { pacer_.flush(from); }
     int64_t latencyFrames() const override { return RealTimePacer::kBufferFrames; }
     std::string description() const override { return "silent output"; }
 

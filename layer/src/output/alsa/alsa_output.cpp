@@ -85,16 +85,39 @@ void AlsaOutput::stop() {
         snd_pcm_drop(pcm_.get());
 }
 
-void AlsaOutput::flush() {
+void AlsaOutput::flush(int64_t from) {
     if (failed_.load()) {
-        fallback_.flush();
+        fallback_.flush(from);
         return;
     }
+    flushFrom_.store(from);
     flush_.store(true);
     wake_.wake();
 }
 
-bool AlsaOutput::topUp(RenderSource& source) {
+void AlsaOutput::applyFlush(RenderSource& source) {
+    snd_pcm_t* pcm = pcm_.get();
+    snd_pcm_sframes_t delay = 0;
+    if (snd_pcm_delay(pcm, &delay) != 0 || delay <= 0)
+        return;
+    const int64_t rendered = source.renderedFrames();
+    const int64_t audible = rendered - delay;
+    const int64_t from = flushFrom_.load();
+    // Only thrown away when the mixer can render it again.
+    if (from <= audible) {
+        if (source.rewind(delay)) {
+            snd_pcm_drop(pcm);
+            snd_pcm_prepare(pcm);
+        }
+        return;
+    }
+    // Audio up to `from` stays (the end of a song): what comes after it is written over.
+    const int64_t discard = rendered - from;
+    if (discard > 0 && discard <= snd_pcm_rewindable(pcm) && source.rewind(discard))
+        snd_pcm_rewind(pcm, static_cast<snd_pcm_uframes_t>(discard));
+}
+
+bool AlsaOutput::topUp(RenderSource& source, bool now) {
     snd_pcm_t* pcm = pcm_.get();
     snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm);
     if (avail < 0) {
@@ -106,7 +129,7 @@ bool AlsaOutput::topUp(RenderSource& source) {
             return false;
     }
     const auto room = std::min(static_cast<snd_pcm_uframes_t>(avail), bufferFrames_);
-    if (room < refillFrames_ && snd_pcm_state(pcm) == SND_PCM_STATE_RUNNING)
+    if (!now && room < refillFrames_ && snd_pcm_state(pcm) == SND_PCM_STATE_RUNNING)
         return true;
     if (room == 0)
         return true;
@@ -145,15 +168,10 @@ void AlsaOutput::run(RenderSource& source) {
     fds[0] = {wake_.get(), POLLIN, 0};
     snd_pcm_poll_descriptors(pcm, fds.data() + 1, static_cast<unsigned>(count));
     while (!stop_.load()) {
-        if (flush_.exchange(false)) {
-            snd_pcm_sframes_t delay = 0;
-            // Only thrown away when the mixer can render it again.
-            if (snd_pcm_delay(pcm, &delay) == 0 && delay > 0 && source.rewind(delay)) {
-                snd_pcm_drop(pcm);
-                snd_pcm_prepare(pcm);
-            }
-        }
-        if (!topUp(source)) {
+        const bool flushed = flush_.exchange(false);
+        if (flushed)
+            applyFlush(source);
+        if (!topUp(source, flushed)) {
             failed_.store(true);
             break;
         }

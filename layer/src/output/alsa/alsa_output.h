@@ -33,7 +33,7 @@ public:
     ~AlsaOutput() override { stop(); }
     bool start(RenderSource& source, std::string& error) override;
     void stop() override;
-    void flush() override;
+    void flush(int64_t from) override;
     int64_t latencyFrames() const override { return latency_.load(); }
     std::string description() const override { return "ALSA (" + name_ + ")"; }
     bool failed() const override { return failed_.load(); }
@@ -41,7 +41,8 @@ public:
 private:
     void run(RenderSource& source);
     // Renders and writes what the device has room for; false when the device failed.
-    bool topUp(RenderSource& source);
+    bool topUp(RenderSource& source, bool now);
+    void applyFlush(RenderSource& source);
 
     std::string name_;
     Pcm pcm_;
@@ -53,6 +54,7 @@ private:
     WakeFd wake_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> flush_{false};
+    std::atomic<int64_t> flushFrom_{0};
     std::atomic<bool> failed_{false};
     std::atomic<int64_t> latency_{0};
     std::thread thread_;

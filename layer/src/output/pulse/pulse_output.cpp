@@ -54,9 +54,9 @@ void PulseOutput::OnWrite(pa_stream* stream, std::size_t bytes, void* self) {
     out->latency_.store(latency);
 }
 
-void PulseOutput::flush() {
+void PulseOutput::flush(int64_t from) {
     if (failed_.load()) {
-        fallback_.flush();
+        fallback_.flush(from);
         return;
     }
     if (loop_ == nullptr || loop_->get() == nullptr)
@@ -69,12 +69,37 @@ void PulseOutput::flush() {
     int negative = 0;
     if (pa_stream_get_latency(stream, &usec, &negative) != 0 || negative != 0)
         return;
-    // The write callback cannot run while the lock is held: the mixer goes back to what is audible, the
-    // server throws its buffer away and asks for it again at once.
-    if (!source_->rewind(static_cast<int64_t>(usec) * kMixRate / 1000000))
+    const int64_t latency = static_cast<int64_t>(usec) * kMixRate / 1000000;
+    const int64_t rendered = source_->renderedFrames();
+    const int64_t audible = rendered - latency;
+    // The write callback cannot run while the lock is held.
+    if (from <= audible) {
+        // The mixer goes back to what is audible, the server throws its buffer away and asks for it again.
+        if (!source_->rewind(latency))
+            return;
+        const Operation flushed(pa_stream_flush(stream, nullptr, nullptr));
+        latency_.store(0);
         return;
-    const Operation flushed(pa_stream_flush(stream, nullptr, nullptr));
-    latency_.store(0);
+    }
+    // Audio up to `from` stays (the end of a song): what comes after it is written over.
+    const int64_t discard = rendered - from;
+    if (discard <= 0 || !source_->rewind(discard))
+        return;
+    constexpr std::size_t frameBytes = kMixChannels * sizeof(float);
+    int64_t offset = -discard * static_cast<int64_t>(frameBytes);
+    int64_t left = discard;
+    while (left > 0) {
+        void* data = nullptr;
+        std::size_t size = static_cast<std::size_t>(left) * frameBytes;
+        if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr)
+            break;
+        const std::size_t frames = std::min<std::size_t>(size / frameBytes, static_cast<std::size_t>(left));
+        source_->render(static_cast<float*>(data), frames, from - audible + (discard - left));
+        if (pa_stream_write(stream, data, frames * frameBytes, nullptr, offset, PA_SEEK_RELATIVE) < 0)
+            break;
+        offset = 0;
+        left -= static_cast<int64_t>(frames);
+    }
 }
 
 void PulseOutput::fail() {

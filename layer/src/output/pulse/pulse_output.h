@@ -18,7 +18,7 @@ public:
     ~PulseOutput() override { stop(); }
     bool start(RenderSource& source, std::string& error) override;
     void stop() override;
-    void flush() override;
+    void flush(int64_t from) override;
     int64_t latencyFrames() const override { return latency_.load(); }
     std::string description() const override;
     bool failed() const override { return failed_.load(); }
