@@ -258,10 +258,17 @@ void Mixer::render(float* out, std::size_t frames, int64_t latencyFrames) {
         if (song->applySeek(cycleStart + static_cast<int64_t>(at)))
             v.left = v.right = 0;
         // A paused song still plays its ramp down to silence, then stops taking audio.
-        if (paused && v.left == 0 && v.right == 0) {
-            if (at < frames)
-                recordSilence(v, song, cycleStart + static_cast<int64_t>(at),
-                              static_cast<int64_t>(frames - at));
+        if (paused) {
+            std::size_t end = at;
+            if (v.left != 0 || v.right != 0) {
+                end = std::min<std::size_t>(frames, at + kRampFrames);
+                news |= mixVoice(voice, v, song, out, at, end, 0, 0, tap);
+                if (end - at == kRampFrames)
+                    v.left = v.right = 0;
+            }
+            if (end < frames)
+                recordSilence(v, song, cycleStart + static_cast<int64_t>(end),
+                              static_cast<int64_t>(frames - end));
             continue;
         }
         if (at < frames)

@@ -3,6 +3,7 @@
 #include "mix_format.h"
 #include "output/real_time_pacer.h"
 
+#include <algorithm>
 #include <pulse/error.h>
 
 namespace tarnel::layer::pulse {
@@ -65,40 +66,45 @@ void PulseOutput::flush(int64_t from) {
     pa_stream* stream = stream_.get();
     if (stream == nullptr || pa_stream_get_state(stream) != PA_STREAM_READY)
         return;
-    pa_usec_t usec = 0;
-    int negative = 0;
-    if (pa_stream_get_latency(stream, &usec, &negative) != 0 || negative != 0)
+    // Fresh figures from the server (one round trip): where it reads the stream now.
+    const Operation update(pa_stream_update_timing_info(
+        stream,
+        [](pa_stream*, int, void* loop) {
+            pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+        },
+        loop_->get()));
+    while (update.running())
+        pa_threaded_mainloop_wait(loop_->get());
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+    if (timing == nullptr || timing->write_index_corrupt != 0 || timing->read_index_corrupt != 0)
         return;
-    const int64_t latency = static_cast<int64_t>(usec) * kMixRate / 1000000;
+    constexpr int64_t frameBytes = kMixChannels * sizeof(float);
+    // What the sink itself holds plays out: only the stream's buffer can be thrown away.
+    const int64_t buffered = std::max<int64_t>(0, (timing->write_index - timing->read_index) / frameBytes);
+    const int64_t inSink = static_cast<int64_t>(timing->sink_usec) * kMixRate / 1000000;
+    const int64_t latency = buffered + inSink;
     const int64_t rendered = source_->renderedFrames();
-    const int64_t audible = rendered - latency;
+    const int64_t kept = rendered - buffered;
     // The write callback cannot run while the lock is held.
-    if (from <= audible) {
-        // The mixer goes back to what is audible, the server throws its buffer away and asks for it again.
-        if (!source_->rewind(latency))
-            return;
-        const Operation flushed(pa_stream_flush(stream, nullptr, nullptr));
-        latency_.store(0);
-        return;
-    }
-    // Audio up to `from` stays (the end of a song): what comes after it is written over.
+    from = std::max(from, kept);
+    // What comes after `from` is written over: the server rewinds what it had taken from it.
     const int64_t discard = rendered - from;
     if (discard <= 0 || !source_->rewind(discard))
         return;
-    constexpr std::size_t frameBytes = kMixChannels * sizeof(float);
-    int64_t offset = -discard * static_cast<int64_t>(frameBytes);
+    int64_t offset = -discard * frameBytes;
     int64_t left = discard;
     while (left > 0) {
         void* data = nullptr;
-        std::size_t size = static_cast<std::size_t>(left) * frameBytes;
+        auto size = static_cast<std::size_t>(left * frameBytes);
         if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr)
             break;
-        const std::size_t frames = std::min<std::size_t>(size / frameBytes, static_cast<std::size_t>(left));
-        source_->render(static_cast<float*>(data), frames, from - audible + (discard - left));
-        if (pa_stream_write(stream, data, frames * frameBytes, nullptr, offset, PA_SEEK_RELATIVE) < 0)
+        const auto frames = std::min<int64_t>(static_cast<int64_t>(size) / frameBytes, left);
+        source_->render(static_cast<float*>(data), static_cast<std::size_t>(frames), latency - left);
+        if (pa_stream_write(stream, data, static_cast<std::size_t>(frames * frameBytes), nullptr, offset,
+                            PA_SEEK_RELATIVE) < 0)
             break;
         offset = 0;
-        left -= static_cast<int64_t>(frames);
+        left -= frames;
     }
 }
 
