@@ -286,7 +286,8 @@ int32_t Engine::play(int32_t handle, int32_t volume, int32_t loop, int32_t pan, 
     if (tracker && std::clamp(pan, 0, 200) != song->stereoSeparation()) {
         // The read-ahead was rendered with another separation: render it again before it is heard.
         song->setStereoSeparation(pan);
-        song->requestSeek(song->positionMs(mixer_.audibleFrame()));
+        if (song->requestSeek(song->positionMs(mixer_.audibleFrame())))
+            song->waitSeekReady(kQuickSeek);
     }
     if (tracker)
         lastSeparation_ = std::clamp(pan, 0, 200);

@@ -59,9 +59,10 @@ void RealTimePacer::run(RenderSource& source) {
         }
         lock.unlock();
         // A machine that stalled longer than the buffer lost that time, as a device would.
-        rendered = std::max(rendered, played());
-        const int64_t queued = rendered - played();
-        if (const int64_t frames = kBufferFrames - queued; frames > 0) {
+        const int64_t now = played();
+        rendered = std::max(rendered, now);
+        const int64_t queued = rendered - now;
+        if (const int64_t frames = std::min(kBufferFrames, kBufferFrames - queued); frames > 0) {
             source.render(chunk.data(), static_cast<std::size_t>(frames), queued);
             rendered += frames;
         }
