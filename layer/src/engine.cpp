@@ -24,6 +24,9 @@ namespace {
 // How long a seek may hold the caller while the decoder goes to the new place (a local file: a few ms);
 // slower media are heard at the new place once their output buffer has played.
 constexpr auto kQuickSeek = std::chrono::milliseconds(150);
+// A song's end is posted this long before its last frame is heard: time for the player to start the next
+// song, which then follows that frame sample by sample (the output's buffer is kept up to it).
+constexpr int64_t kEndLead = MsToFrames(20);
 // How long stopping a song may hold the caller while its fade-out reaches the output.
 constexpr auto kFadeOutWait = std::chrono::milliseconds(60);
 // How long a non-blocking load may hold the caller when the song is ready quickly.
@@ -617,10 +620,16 @@ void Engine::housekeep() {
     std::map<int32_t, int64_t> reported; // handle -> end frame already posted
     std::vector<std::pair<int32_t, uint64_t>> underruns;
     uint32_t seen = mixer_.events().load(std::memory_order_acquire);
+    int64_t dueIn = -1; // frames until a rendered end is to be posted; -1 when none waits
     for (;;) {
-        // Sleeps until the mixer has news (an end rendered, a song ran dry, the output failed): no polling.
-        mixer_.events().wait(seen, std::memory_order_acquire);
+        // Sleeps until the mixer has news (an end rendered, a song ran dry, the output failed) or a rendered
+        // end is due: no polling.
+        if (dueIn >= 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(dueIn * 1000000 / kMixRate));
+        else
+            mixer_.events().wait(seen, std::memory_order_acquire);
         seen = mixer_.events().load(std::memory_order_acquire);
+        dueIn = -1;
         {
             const std::lock_guard lock(housekeeperMutex_);
             if (housekeeperStop_)
@@ -633,6 +642,7 @@ void Engine::housekeep() {
         {
             const std::lock_guard lock(mutex_);
             const int64_t rendered = mixer_.renderedFrame();
+            const int64_t audible = mixer_.audibleFrame();
             for (auto it = reported.begin(); it != reported.end();)
                 it = playing_.count(it->first) == 0 ? reported.erase(it) : std::next(it);
             for (const auto& [handle, song] : playing_) {
@@ -641,12 +651,16 @@ void Engine::housekeep() {
                 if (song->facts().live)
                     continue;
                 const int64_t end = song->endFrame();
-                // Reported as soon as the last frame went to the output: the sound already handed over plays
-                // to its end whatever the player does now, and a next song started at once follows it
-                // without the output's latency as a gap.
+                // Reported 20 ms before the last frame is heard: the output keeps its buffer up to that
+                // frame, so a next song started at once follows it without a gap.
                 if (end >= 0 && rendered >= end && reported[handle] != end + 1) {
-                    reported[handle] = end + 1;
-                    ended.push_back(handle);
+                    if (audible >= end - kEndLead) {
+                        reported[handle] = end + 1;
+                        ended.push_back(handle);
+                    } else {
+                        const int64_t wait = end - kEndLead - audible;
+                        dueIn = dueIn < 0 ? wait : std::min(dueIn, wait);
+                    }
                 }
                 if (const uint64_t n = song->takeUnderruns(); n > 0)
                     underruns.emplace_back(handle, n);

@@ -343,8 +343,11 @@ bool Song::applySeek(int64_t cycleStart) {
 
 std::size_t Song::pull(float* out, std::size_t frames, int64_t cycleStart) {
     const std::size_t n = ring_.read(out, frames);
-    consumedFrames_.fetch_add(static_cast<int64_t>(n), std::memory_order_relaxed);
-    consumedStamp_.store(cycleStart + static_cast<int64_t>(n), std::memory_order_relaxed);
+    // The stamp says when the last frame taken is heard: a song that has nothing to give keeps it.
+    if (n > 0) {
+        consumedFrames_.fetch_add(static_cast<int64_t>(n), std::memory_order_relaxed);
+        consumedStamp_.store(cycleStart + static_cast<int64_t>(n), std::memory_order_relaxed);
+    }
     if (n < frames) {
         const uint64_t end = endCounter_.load(std::memory_order_acquire);
         if (end != kNoEnd && ring_.readCounter() >= end) {
