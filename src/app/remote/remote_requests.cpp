@@ -175,6 +175,15 @@ std::uint32_t Switch(Application& app, int code, bool refused, int first, int sl
     return Flag(setting);
 }
 
+std::uint32_t Spectrum(Application& app, int code, bool refused) {
+    return Switch(app, code, refused, 420, 52, app.shell.spectrumAtStart);
+}
+
+// The title notice, as the show-title key shows it: only while a song plays.
+std::uint32_t TitleNotice(Application& app, int, bool refused) {
+    return Act(app, 163, refused);
+}
+
 std::uint32_t FileInfos(Application& app, int code, bool refused) {
     return Switch(app, code, refused, 390, 53, app.settings.GetFileInfos);
 }
@@ -269,7 +278,7 @@ constexpr std::array<RemoteCommand, 26> kCommands = {{
     {390, 392, FileInfos, nullptr},
     {400, 403, Repeat, nullptr},
     {410, 412, Fading, nullptr},
-    {420, 422, nullptr, "the spectrum analyzer"},
+    {420, 422, Spectrum, nullptr},
     {430, 432, RemoveOption, nullptr},
     {440, 442, RemoveOption, nullptr},
     {450, 452, RemoveOption, nullptr},
@@ -281,7 +290,7 @@ constexpr std::array<RemoteCommand, 26> kCommands = {{
     {590, 590, nullptr, "the power countdown"},
     {600, 600, ShowPlayer, nullptr},
     {601, 601, HidePlayer, nullptr},
-    {610, 610, nullptr, "the title notice"},
+    {610, 610, TitleNotice, nullptr},
 }};
 
 // ---- shared-memory queries ----

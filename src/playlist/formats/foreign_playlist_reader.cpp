@@ -94,7 +94,7 @@ QString ForeignReaderLogLine(ForeignFormat format) {
 }
 
 void ReadForeignPlaylist(Application& app, ForeignFormat format, TextLines lines, const QString& playlistPath,
-                         bool readAsUtf16) {
+                         bool readAsUtf16, const std::function<void()>& linesRead) {
     app.log(ForeignReaderLogLine(format));
     Playlist& pl = app.playlist;
     pl.addBuffer.clear();
@@ -105,6 +105,8 @@ void ReadForeignPlaylist(Application& app, ForeignFormat format, TextLines lines
     pl.addBuffer.reserve(lines.size(), bytes);
     LoadSink sink(app, playlistPath);
     ReadForeignEntries(format, lines, readAsUtf16, sink);
+    if (linesRead)
+        linesRead();
     BatchAppend(app, false, pl.addBuffer.size(), app.settings.Sorting);
     // A hundred thousand paths need not stay staged once they are rows.
     pl.addBuffer.release();

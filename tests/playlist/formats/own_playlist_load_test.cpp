@@ -341,6 +341,39 @@ TEST(PlaylistLoad, AFileLargerThanOtherTextFilesIsReadUpToThePlaylistsCapacity) 
     EXPECT_EQ(PlaylistFileSizeLimit(300000), std::int64_t{300000} * 256);
 }
 
+// A list of several MiB is read piece by piece: no station's lines may be torn apart where one piece ends,
+// whatever ends the lines.
+TEST(PlaylistLoad, ALargeListKeepsEveryStationWholeAcrossItsPieces) {
+    const QString filler(1000, u'x');
+    constexpr int kGroups = 1800; // about 5.4 MB: the text is read in more than one piece
+    for (const char* lineEnd : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(lineEnd[0] == '\n' ? "LF" : lineEnd[1] ? "CR LF" : "CR");
+        OwnPlaylistRig rig(10000);
+        QFile f(rig.path("stations.m3u8"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray text = "#Tarnel100m3u" + QByteArray(lineEnd) + "#Dir=0,/m" + lineEnd;
+        for (int i = 0; i < kGroups; ++i) {
+            const QByteArray n = QByteArray::number(i).rightJustified(4, '0');
+            text += "/m/song" + n + ".mp3" + lineEnd;
+            text += "#Radio=S" + n + filler.toUtf8() + lineEnd;
+            text += "#RadioHomepage=http://home/" + n + filler.toUtf8() + lineEnd;
+            text += "http://stream/" + n + filler.toUtf8() + lineEnd;
+        }
+        f.write(text);
+        f.close();
+        ASSERT_TRUE(LoadPlaylistFile(rig.app, f.fileName(), false, false));
+        EXPECT_EQ(rig.app.playlist.count(), kGroups + 1);
+        ASSERT_EQ(rig.app.stations.size(), kGroups);
+        for (int i = 0; i < kGroups; ++i) {
+            const QString n = QString::number(i).rightJustified(4, u'0');
+            const Station& s = rig.app.stations.at(i);
+            ASSERT_EQ(s.caption, "S" + n + filler);
+            ASSERT_EQ(s.homepage, "http://home/" + n + filler);
+            ASSERT_EQ(s.address, "http://stream/" + n + filler);
+        }
+    }
+}
+
 TEST_F(StartupPlaylistTest, AFolderArgumentIsReadAndNoLoadListLoadsNothing) {
     rig.touch("songs/x.mp3");
     rig.touch("songs/y.flac");
