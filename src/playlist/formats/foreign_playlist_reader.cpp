@@ -7,6 +7,7 @@
 #include "playlist/formats/foreign_entry.h"
 #include "playlist/music_file_types.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace tarnel {
@@ -94,7 +95,7 @@ QString ForeignReaderLogLine(ForeignFormat format) {
 }
 
 void ReadForeignPlaylist(Application& app, ForeignFormat format, TextLines lines, const QString& playlistPath,
-                         bool readAsUtf16, const std::function<void()>& linesRead) {
+                         bool readAsUtf16, const std::function<void(const char* before)>& textRead) {
     app.log(ForeignReaderLogLine(format));
     Playlist& pl = app.playlist;
     pl.addBuffer.clear();
@@ -104,9 +105,20 @@ void ReadForeignPlaylist(Application& app, ForeignFormat format, TextLines lines
         bytes += line.size();
     pl.addBuffer.reserve(lines.size(), bytes);
     LoadSink sink(app, playlistPath);
-    ReadForeignEntries(format, lines, readAsUtf16, sink);
-    if (linesRead)
-        linesRead();
+    // The formats of one entry per line are read a batch of lines at a time, so that the text behind can go.
+    const bool lineByLine = format != ForeignFormat::Xspf && format != ForeignFormat::Wpl;
+    if (lineByLine && textRead) {
+        constexpr std::size_t kBatch = std::size_t(1) << 15;
+        for (std::size_t at = 0; at < lines.size() && !pl.abortReading; at += kBatch) {
+            textRead(lines[at].data());
+            ReadForeignEntries(format, lines.subspan(at, std::min(kBatch, lines.size() - at)), readAsUtf16,
+                               sink);
+        }
+    } else {
+        ReadForeignEntries(format, lines, readAsUtf16, sink);
+    }
+    if (textRead)
+        textRead(nullptr);
     BatchAppend(app, false, pl.addBuffer.size(), app.settings.Sorting);
     // A hundred thousand paths need not stay staged once they are rows.
     pl.addBuffer.release();

@@ -383,12 +383,24 @@ bool LoadPlaylistFile(Application& app, const QString& pathArgument, bool append
                     [&text](std::vector<std::string_view>& lines) { return text.next(lines); },
                     {append, restoreState}, stored);
             } else {
-                // The file's text goes as soon as its entries are staged, before they become rows.
-                ReadForeignPlaylist(app, reader.format, file.lines, path, file.utf16, [&file] {
-                    std::vector<std::string_view>().swap(file.lines);
-                    file.body = {};
-                    file.text = QByteArray();
-                });
+                // The text read goes back to the kernel as the reading goes on, the rest and the lines as
+                // soon as the entries are staged, before they become rows.
+                char* owned = file.text.data();
+                qsizetype discarded = 0;
+                ReadForeignPlaylist(
+                    app, reader.format, file.lines, path, file.utf16, [&](const char* before) {
+                        if (before == nullptr) {
+                            std::vector<std::string_view>().swap(file.lines);
+                            file.body = {};
+                            file.text = QByteArray();
+                            return;
+                        }
+                        const qsizetype upTo = before - owned;
+                        if (upTo < 0 || upTo > file.text.size() || upTo - discarded < (qsizetype(4) << 20))
+                            return;
+                        DiscardPages(owned + discarded, static_cast<std::size_t>(upTo - discarded));
+                        discarded = upTo;
+                    });
             }
             file = Utf8Lines{};
             if (extension == QLatin1String("m3u8") && !append) {

@@ -374,6 +374,27 @@ TEST(PlaylistLoad, ALargeListKeepsEveryStationWholeAcrossItsPieces) {
     }
 }
 
+// A long m3u list is read a batch of lines at a time while the text behind is given back: every path arrives
+// whole, the first and the last ones too.
+TEST(PlaylistLoad, ALongPlainListArrivesWholeWhileItsTextIsGivenBack) {
+    OwnPlaylistRig rig(100000);
+    constexpr int kSongs = 70000; // about 9 MB: several batches of lines, more than one piece of text
+    const QString folder = "/music/" + QString(100, u'f');
+    QFile f(rig.path("long.m3u8"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray text = "#EXTM3U\n";
+    for (int i = 0; i < kSongs; ++i)
+        text += folder.toUtf8() + "/" + QByteArray::number(i).rightJustified(5, '0') + ".mp3\n";
+    f.write(text);
+    f.close();
+    ASSERT_TRUE(LoadPlaylistFile(rig.app, f.fileName(), false, false));
+    Playlist& pl = rig.app.playlist;
+    ASSERT_EQ(pl.count(), kSongs + 1);
+    for (int i = 1; i <= kSongs; ++i)
+        ASSERT_EQ(pl.rows.path(i), folder + "/" + QString::number(i - 1).rightJustified(5, u'0') + ".mp3")
+            << i;
+}
+
 TEST_F(StartupPlaylistTest, AFolderArgumentIsReadAndNoLoadListLoadsNothing) {
     rig.touch("songs/x.mp3");
     rig.touch("songs/y.flac");
