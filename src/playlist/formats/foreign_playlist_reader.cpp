@@ -8,6 +8,7 @@
 #include "playlist/music_file_types.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace tarnel {
@@ -94,6 +95,9 @@ QString ForeignReaderLogLine(ForeignFormat format) {
     return {};
 }
 
+// From this many lines on, the heap is trimmed after a load.
+constexpr std::size_t kTrimAfterLines = 10000;
+
 void ReadForeignPlaylist(Application& app, ForeignFormat format, TextLines lines, const QString& playlistPath,
                          bool readAsUtf16, const std::function<void(const char* before)>& textRead) {
     app.log(ForeignReaderLogLine(format));
@@ -122,6 +126,9 @@ void ReadForeignPlaylist(Application& app, ForeignFormat format, TextLines lines
     BatchAppend(app, false, pl.addBuffer.size(), app.settings.Sorting);
     // A hundred thousand paths need not stay staged once they are rows.
     pl.addBuffer.release();
+    // What the staging and the text left in the heap goes back to the kernel.
+    if (lines.size() >= kTrimAfterLines)
+        ::malloc_trim(0);
 }
 
 } // namespace tarnel
