@@ -6,6 +6,7 @@
 #include "player/sound_font_refresh.h"
 #include "playlist/playlist_search.h"
 #include "radio/radio_operations.h"
+#include "refresh/auto_refresh.h"
 #include "refresh/delayed_auto_refresh.h"
 #include "shell/session_pause.h"
 #include "timers/timer_scheduler.h"
@@ -68,8 +69,8 @@ void Tick(Application& app) {
     CheckTimers(app);
     TrayTick(app);
 
+    AutoPlay autoPlay = AutoPlay::NotTried;
     if (!CheckIntroAndEndAfter(app)) {
-        AutoPlay autoPlay = AutoPlay::NotTried;
         if (!app.shell.busy) {
             CheckSession(app);
             autoPlay = CheckAutoPlay(app);
@@ -82,8 +83,10 @@ void Tick(Application& app) {
             CheckStreamTitle(app);
         }
     }
-    // The auto-refresh intervals attach here (skipped in a tick whose automatic playback read the folders,
-    // `AutoPlay::Refreshed`), then the power countdown.
+    // The auto-refresh intervals (not in a tick whose automatic playback read the folders), then the power
+    // countdown.
+    if (autoPlay != AutoPlay::Refreshed)
+        AutoRefreshTick(app);
 }
 
 void StartFolderWatches(Application& app) {
