@@ -26,7 +26,7 @@ constexpr std::array<ActionOperation, kActionCount> kOperations = {{
     /*1 FileAddFile*/ Op(AddFiles),
     /*2 FileAddDir*/ Op(AddFolder),
     /*3 FileAddPL*/ Op(AddPlaylistCommand),
-    /*4 FileRefreshDrv*/ Gap("drive detection and refresh"),
+    /*4 FileRefreshDrv*/ Op(RefreshAllDrives),
     /*5 FileNewPL*/ Op(NewPlaylistCommand),
     /*6 FileLoadPL*/ Op(LoadPlaylistCommand),
     /*7*/ {},

@@ -69,6 +69,7 @@ void PerformAutoRefreshCommand(Application& app, int slot);
 void DelayedAutoRefreshCommand(Application& app, int slot);
 void DirectoryListCommand(Application& app, int slot);
 void AutoRefreshSetupAction(Application& app, int slot);
+void RefreshAllDrives(Application& app, int slot);
 
 // Options (options_operations.cpp)
 void ToggleFading(Application& app, int slot);

@@ -3,6 +3,7 @@
 #include "refresh/auto_refresh.h"
 #include "refresh/delayed_auto_refresh.h"
 #include "refresh/directory_list_operations.h"
+#include "refresh/drives.h"
 
 namespace tarnel::operations {
 
@@ -14,6 +15,10 @@ void PerformAutoRefreshCommand(Application& app, int) {
 
 void DelayedAutoRefreshCommand(Application& app, int) {
     StartDelayedAutoRefresh(app);
+}
+
+void RefreshAllDrives(Application& app, int) {
+    RefreshDriveContent(app, -1);
 }
 
 void AutoRefreshSetupAction(Application& app, int) {

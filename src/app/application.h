@@ -21,6 +21,7 @@
 #include "radio/station_list.h"
 #include "refresh/auto_refresh_list.h"
 #include "refresh/directory_list.h"
+#include "refresh/drive_state.h"
 #include "shell/session_state.h"
 #include "sound/sound_system.h"
 #include "timers/timers.h"
@@ -120,6 +121,7 @@ public:
     AutoRefreshList autoRefresh;
     AutoRefreshRun autoRefreshRun;
     DirectoryListState directoryList;
+    DriveState drives;
     PlaybackRestoreHook playbackRestore;
     SoundSystem sound;
     Player player;

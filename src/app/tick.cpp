@@ -8,6 +8,7 @@
 #include "radio/radio_operations.h"
 #include "refresh/auto_refresh.h"
 #include "refresh/delayed_auto_refresh.h"
+#include "refresh/drives.h"
 #include "shell/session_pause.h"
 #include "timers/timer_scheduler.h"
 
@@ -100,6 +101,7 @@ void StartFolderWatches(Application& app) {
     for (const QString& folder : folders)
         if (const int monitor = t.folders->add(folder); monitor >= 0)
             t.soundFontMonitors.push_back(monitor);
+    StartDriveWatch(app);
 }
 
 } // namespace tarnel

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "player/transport.h"
 #include "refresh/directory_list_operations.h"
+#include "refresh/drives.h"
 #include "ui/art/artwork.h"
 #include "ui/lists/directory_list_view.h"
 #include "ui/lists/history_view.h"
@@ -297,8 +298,7 @@ void MainWindow::menuCommand(int code) {
         if (m_view == 0)
             GoToDirectoryList(m_app);
     } else if (code >= 970 && code <= 995) {
-        if (m_hooks.refreshDrive)
-            m_hooks.refreshDrive(code - 969);
+        RefreshDriveContent(m_app, code - 970);
     }
 }
 
