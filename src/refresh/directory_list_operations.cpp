@@ -61,6 +61,13 @@ void FollowCaretFolder(Application& app, bool force, bool keepListSelection) {
     DirectoryListState& d = app.directoryList;
     if (app.autoRefresh.reading)
         return;
+    // The entry after the last one holds the row count the entries were built from.
+    const int built = d.entries.count() == 0 ? 0 : d.entries.nodeRow(d.entries.count());
+    if (built != app.playlist.count()) {
+        // The rows changed and the entries have not caught up yet.
+        BuildDirectoryList(app);
+        return;
+    }
     const int caret = std::max(0, app.playlist.view().caretIndex());
     if (d.entries.count() == 0 || (!force && d.entries.inCurrentRange(caret))) {
         app.log(QStringLiteral("LeaveDirCap"));

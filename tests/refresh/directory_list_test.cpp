@@ -2,6 +2,7 @@
 #include "refresh/directory_list_operations.h"
 #include "support/playlist_fakes.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tarnel {
@@ -43,7 +44,11 @@ struct DirectoryRig {
     RecordingDirectoryList screen;
     Application& app = rig.app;
     DirectoryRig() { app.directoryList.screen = &screen; }
-    int logged(const char* line) const { return static_cast<int>(rig.shell.debugLines.count(line)); }
+    int logged(const char* text) const {
+        const QStringList& lines = rig.shell.debugLines;
+        return static_cast<int>(
+            std::count_if(lines.begin(), lines.end(), [text](const QString& l) { return l.endsWith(text); }));
+    }
 };
 
 // Two folders with songs, a folder holding only a subfolder, and its subfolder with songs.

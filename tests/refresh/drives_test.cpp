@@ -131,7 +131,7 @@ TEST_F(DrivesTest, ArrivalReadsTheAutoRefreshFoldersOnTheDriveAndRemovalTakesThe
     EXPECT_EQ(paths(), (QStringList{"/own", "/own/mine.mp3", "S/music", "S/music/one.mp3", "S/music/sub",
                                     "S/music/sub/two.mp3"}));
     EXPECT_TRUE(rig.view.inSync(rig.pl.count()));
-    EXPECT_TRUE(rig.shell.debugLines.contains("  adding " + stick + "/music"));
+    EXPECT_EQ(rig.shell.debugLines.filter("  adding " + stick + "/music").size(), 1);
 
     // Pulled without notice: the folders it brought go, the player is not left locked.
     MountsChanged(rig.app, base);
@@ -178,7 +178,7 @@ TEST_F(DrivesTest, AnUnmountIsRefusedWhileAReadingRunsAndForTheProgramsOwnDrive)
     MountsChanged(rig.app, withStick());
     rig.app.setAutoDoing(true);
     EXPECT_FALSE(DrivePreUnmount(rig.app, {stick}));
-    EXPECT_TRUE(rig.shell.debugLines.contains("  denied (player is locked)"));
+    EXPECT_EQ(rig.shell.debugLines.filter("  denied (player is locked)").size(), 1);
     rig.app.setAutoDoing(false);
 
     rig.app.locations.basePath = stick + QStringLiteral("/tarnel");

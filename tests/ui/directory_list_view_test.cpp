@@ -8,6 +8,7 @@
 #include "ui/ui_text_table.h"
 #include "window_run.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QKeyEvent>
@@ -153,7 +154,7 @@ TEST(AutoRefreshSetupDialog, FoldersFollowTheListRulesAndTheIntervalsTheirBoxes)
     EXPECT_FALSE(dialog.findChild<QPushButton*>("c2421")->isEnabled());
 
     reading = true;
-    dialog.accept();
+    dialog.findChild<QPushButton*>("c2490")->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected) << "OK is refused while a reading runs";
 }
 
