@@ -64,6 +64,13 @@ void RemoveSelectedRows(Application& app, int slot);
 void RemoveCurrentSongRow(Application& app, int slot);
 void RemoveRowsOfOrigin(Application& app, int slot);
 
+// Auto-refresh and the directory list (refresh_operations.cpp)
+void PerformAutoRefreshCommand(Application& app, int slot);
+void DelayedAutoRefreshCommand(Application& app, int slot);
+void DirectoryListCommand(Application& app, int slot);
+void AutoRefreshSetupAction(Application& app, int slot);
+void RefreshAllDrives(Application& app, int slot);
+
 // Options (options_operations.cpp)
 void ToggleFading(Application& app, int slot);
 void ToggleSpectrum(Application& app, int slot);

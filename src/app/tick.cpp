@@ -6,7 +6,9 @@
 #include "player/sound_font_refresh.h"
 #include "playlist/playlist_search.h"
 #include "radio/radio_operations.h"
+#include "refresh/auto_refresh.h"
 #include "refresh/delayed_auto_refresh.h"
+#include "refresh/drives.h"
 #include "shell/session_pause.h"
 #include "timers/timer_scheduler.h"
 
@@ -68,8 +70,8 @@ void Tick(Application& app) {
     CheckTimers(app);
     TrayTick(app);
 
+    AutoPlay autoPlay = AutoPlay::NotTried;
     if (!CheckIntroAndEndAfter(app)) {
-        AutoPlay autoPlay = AutoPlay::NotTried;
         if (!app.shell.busy) {
             CheckSession(app);
             autoPlay = CheckAutoPlay(app);
@@ -82,8 +84,10 @@ void Tick(Application& app) {
             CheckStreamTitle(app);
         }
     }
-    // The auto-refresh intervals attach here (skipped in a tick whose automatic playback read the folders,
-    // `AutoPlay::Refreshed`), then the power countdown.
+    // The auto-refresh intervals (not in a tick whose automatic playback read the folders), then the power
+    // countdown.
+    if (autoPlay != AutoPlay::Refreshed)
+        AutoRefreshTick(app);
 }
 
 void StartFolderWatches(Application& app) {
@@ -97,6 +101,7 @@ void StartFolderWatches(Application& app) {
     for (const QString& folder : folders)
         if (const int monitor = t.folders->add(folder); monitor >= 0)
             t.soundFontMonitors.push_back(monitor);
+    StartDriveWatch(app);
 }
 
 } // namespace tarnel

@@ -71,6 +71,7 @@ public:
     // MenuPort: the run-time menu lists follow the documents folder and the engine's soundfonts.
     void quickFilesChanged() override;
     void soundFontMenuChanged() override;
+    void drivesChanged() override;
     void popupSoundFontMenu() override {}
 
     // DialogPort

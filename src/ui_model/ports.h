@@ -53,6 +53,7 @@ public:
     virtual ~MenuPort() = default;
     virtual void quickFilesChanged() = 0;    // re-read the playlist, preset and timer file menus
     virtual void soundFontMenuChanged() = 0; // the MIDI-instrument list was read again
+    virtual void drivesChanged() {}          // the detected drives changed: the Refresh drive content menus
     virtual void popupSoundFontMenu() = 0;   // show the MIDI-instrument menu at the mouse
 };
 

@@ -165,6 +165,14 @@ std::uint32_t AbortReading(Application& app, int, bool refused) {
     return Act(app, 170, refused);
 }
 
+std::uint32_t AutoRefresh(Application& app, int, bool refused) {
+    return Act(app, 156, refused);
+}
+
+std::uint32_t DelayedAutoRefresh(Application& app, int, bool refused) {
+    return Act(app, 157, refused);
+}
+
 // Toggle (first code), on, off of a switch behind a toggling action; the reply is the setting.
 std::uint32_t Switch(Application& app, int code, bool refused, int first, int slot, const bool& setting) {
     if (!refused) {
@@ -271,9 +279,9 @@ constexpr std::array<RemoteCommand, 26> kCommands = {{
     {230, 240, VolumeLevel, nullptr},
     {300, 307, Selection, nullptr},
     {318, 319, PageList, nullptr},
-    {320, 320, nullptr, "auto-refresh"},
+    {320, 320, AutoRefresh, nullptr},
     {330, 331, Remove, nullptr},
-    {340, 340, nullptr, "the delayed auto-refresh"},
+    {340, 340, DelayedAutoRefresh, nullptr},
     {360, 360, AbortReading, nullptr},
     {390, 392, FileInfos, nullptr},
     {400, 403, Repeat, nullptr},

@@ -419,7 +419,7 @@ bool LoadPlaylistFile(Application& app, const QString& pathArgument, bool append
         for (int code = kFirstAutoRefreshCommand; code <= kLastAutoRefreshCommand; ++code)
             app.commands.enable(code, any);
         if (!pl.abortReading)
-            pl.autoRefresh().perform();
+            pl.autoRefresh().perform(AutoRefreshCause::AfterLoad);
     }
 
     if (pl.count() != countBefore || firstNewRow != countBefore) {
