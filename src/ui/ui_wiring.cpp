@@ -66,6 +66,8 @@ void UiWiring::attach(Application& app) {
         [this]() -> MenuSet* { return m_shell.mainWindow() ? &m_shell.mainWindow()->menus() : nullptr; });
     app.tray.port = m_tray.get();
     m_radio = std::make_unique<RadioScreen>(app, [this] { return m_shell.mainWindow(); });
+    m_options = std::make_unique<OptionsScreen>(app, [this] { return m_shell.mainWindow(); });
+    m_shell.setOptionsOpener([this](const QString& caption) { m_options->showOptions(caption); });
     app.commands.setListener(nullptr);
 }
 
