@@ -1,7 +1,6 @@
 #include "actions/options_storing.h"
 
 #include "actions/global_key_registration.h"
-#include "actions/key_binding_editing.h"
 #include "app/application.h"
 #include "app/tray.h"
 #include "base/log.h"
@@ -29,7 +28,8 @@ SoundSettingsChange SoundChangeOf(const Application& app, const Settings& before
 }
 
 void ApplyOptionEffects(Application& app, const std::set<OptionEffect>& effects, const Settings& before,
-                        bool bindingsChanged, OptionsIntegration& integration, const RegistrationModes& modes) {
+                        bool bindingsChanged, OptionsIntegration& integration,
+                        const RegistrationModes& modes) {
     const Settings& s = app.settings;
     const auto has = [&effects](OptionEffect e) { return effects.contains(e); };
 
@@ -76,7 +76,8 @@ SoundFontChoice ListSoundFonts(Application& app, bool rescan) {
     SoundFontChoice choice;
     const int n = fn.SoundFontRefreshList ? fn.SoundFontRefreshList(rescan ? 1 : 0) : 0;
     for (int i = 0; i < n; ++i) {
-        const QString caption = fn.SoundFontGetCaptionW ? FromLayerText(fn.SoundFontGetCaptionW(i)) : QString();
+        const QString caption =
+            fn.SoundFontGetCaptionW ? FromLayerText(fn.SoundFontGetCaptionW(i)) : QString();
         std::int64_t size = 0;
         if (fn.SoundFontGetSize && fn.SoundFontGetSize(i, &size) != 0)
             choice.labels.append(QLatin1Char('[') + FormatByteSize(static_cast<std::uint64_t>(size)) +

@@ -6,6 +6,7 @@
 #include "config/settings.h"
 #include "ui_model/options_controls.h"
 
+#include <QStringList>
 #include <set>
 
 namespace tarnel {
@@ -27,7 +28,8 @@ SoundSettingsChange SoundChangeOf(const Application& app, const Settings& before
 // Runs each effect of `effects` once, after the settings were stored; `bindingsChanged`: the keyboard page
 // replaced the key bindings. The sound system is not among them: the dialog reopens it with its box.
 void ApplyOptionEffects(Application& app, const std::set<OptionEffect>& effects, const Settings& before,
-                        bool bindingsChanged, OptionsIntegration& integration, const RegistrationModes& modes);
+                        bool bindingsChanged, OptionsIntegration& integration,
+                        const RegistrationModes& modes);
 
 // The soundfonts the layer knows for the Playback page: "[size] caption" where the size is known, and the
 // current one (-1 none). `rescan` searches the folders again.

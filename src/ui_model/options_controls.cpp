@@ -126,10 +126,12 @@ const std::vector<OptionControl>& Table() {
         Check(3550, 3500, FIELD(Sorting), SET_BOOL(Sorting)),
         Check(3560, 3500, FIELD(UsePlaylistSettings), SET_BOOL(UsePlaylistSettings)),
         Check(3565, 3500, FIELD(CheckSongsOnPlaylistLoad), SET_BOOL(CheckSongsOnPlaylistLoad)),
-        Check(3567, 3500, FIELD(AllowFileDeleting), SET_BOOL(AllowFileDeleting), OptionEffect::DeleteCommands),
+        Check(3567, 3500, FIELD(AllowFileDeleting), SET_BOOL(AllowFileDeleting),
+              OptionEffect::DeleteCommands),
         Three(3570, 3500, FIELD(PlaylistUpdateInterval), SET_INT(PlaylistUpdateInterval)),
         Check(3573, 3500, FIELD(BlockIDEWhileLoading), SET_BOOL(BlockIDEWhileLoading)),
-        Three(3575, 3500, FIELD(DisableWindowsSounds), SET_INT(DisableWindowsSounds), OptionEffect::EventSounds),
+        Three(3575, 3500, FIELD(DisableWindowsSounds), SET_INT(DisableWindowsSounds),
+              OptionEffect::EventSounds),
         Combo(
             3580, 3500, kPriorityItems, [](const Settings& s) { return s.Priority + 2; },
             [](Settings& s, int v) { s.Priority = v - 2; }, OptionEffect::Priority),
@@ -171,7 +173,8 @@ std::span<const OptionControl> OptionControls() {
 
 const OptionControl* FindOptionControl(int id) {
     const auto& table = Table();
-    const auto it = std::find_if(table.begin(), table.end(), [id](const OptionControl& c) { return c.id == id; });
+    const auto it =
+        std::find_if(table.begin(), table.end(), [id](const OptionControl& c) { return c.id == id; });
     return it == table.end() ? nullptr : &*it;
 }
 
@@ -185,8 +188,8 @@ bool StoreOptionValue(const OptionControl& control, Settings& settings, int valu
     return control.get(settings) != before;
 }
 
-std::vector<FileTypeGroup> FileTypeGroups(const QString& streams, const QString& trackers, const QString& midi,
-                                          bool cdAudio) {
+std::vector<FileTypeGroup> FileTypeGroups(const QString& streams, const QString& trackers,
+                                          const QString& midi, bool cdAudio) {
     std::vector<FileTypeGroup> groups;
     AddGroups(groups, 3300, streams);
     AddGroups(groups, 3301, trackers + u';' + midi);
@@ -196,8 +199,9 @@ std::vector<FileTypeGroup> FileTypeGroups(const QString& streams, const QString&
 }
 
 int FileTypeGroupState(const QString& usedTypes, const FileTypeGroup& group) {
-    const auto used = std::count_if(group.extensions.begin(), group.extensions.end(),
-                                    [&usedTypes](const QString& ext) { return usedTypes.contains(Entry(ext)); });
+    const auto used =
+        std::count_if(group.extensions.begin(), group.extensions.end(),
+                      [&usedTypes](const QString& ext) { return usedTypes.contains(Entry(ext)); });
     if (used == 0)
         return 0;
     return used == group.extensions.size() ? 2 : 1;

@@ -79,14 +79,14 @@ inline constexpr EndAfterRow kEndAfterRows[] = {{3240, 3260}, {3241, 3261}, {324
 
 // The file formats page: one group of extensions per check box, under three headings.
 struct FileTypeGroup {
-    int heading = 0;       // string 3300 streams, 3301 trackers and MIDI, 3302 CD audio
-    QString caption;       // the group as the layer wrote it ("mod,xm")
+    int heading = 0;        // string 3300 streams, 3301 trackers and MIDI, 3302 CD audio
+    QString caption;        // the group as the layer wrote it ("mod,xm")
     QStringList extensions; // lower case
 };
 // Groups from the layer's lists (";" between groups, "," between the extensions of one group); CD audio is
 // the single group "cda".
-std::vector<FileTypeGroup> FileTypeGroups(const QString& streams, const QString& trackers, const QString& midi,
-                                          bool cdAudio);
+std::vector<FileTypeGroup> FileTypeGroups(const QString& streams, const QString& trackers,
+                                          const QString& midi, bool cdAudio);
 // 2 when every extension of the group is in the list ("|mp3|ogg|"), 1 when some are, 0 when none is.
 int FileTypeGroupState(const QString& usedTypes, const FileTypeGroup& group);
 // A click on a group: unchecked adds every extension, checked or indeterminate removes them all. Refused

@@ -50,7 +50,9 @@ public:
     RegistrationModes registrations(int registerFolders) override {
         return RegistrationModesFromBits(registerFolders);
     }
-    void applyRegistrations(const RegistrationModes&) override { waiting(QStringLiteral("the registrations")); }
+    void applyRegistrations(const RegistrationModes&) override {
+        waiting(QStringLiteral("the registrations"));
+    }
     bool autostart() override { return false; }
     void setAutostart(bool) override { waiting(QStringLiteral("autostart")); }
     void applyPriority(int) override { waiting(QStringLiteral("the process priority")); }

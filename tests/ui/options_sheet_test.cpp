@@ -121,7 +121,7 @@ TEST(OptionsSheet, ANewOutputDeviceReopensTheSoundSystemBehindThePleaseWaitBox) 
     EXPECT_EQ(r.sheet->findChild<QWidget*>("d3000"), nullptr) << "the box goes when the output is open";
     EXPECT_EQ(r.run.app->settings.OutputDevice, "silent");
     EXPECT_EQ(r.run.layer.calls("Close"), 1);
-    EXPECT_EQ(r.run.layer.callLog.back().rfind("Init(2", 0), 0u) << r.run.layer.callLog.back();
+    EXPECT_EQ(r.run.layer.calls("Init(2)"), 1);
     EXPECT_TRUE(r.run.app->sound.open);
     EXPECT_FALSE(r.run.app->shell.busy);
     EXPECT_TRUE(r.sheet->isEnabled());
@@ -169,7 +169,8 @@ TEST(OptionsSheet, ABoundKeyRunsItsActionAndEscapeAborts) {
     press(Qt::Key_F9);
     r.sheet->bindSlot(fading);
     EXPECT_TRUE(r.sheet->applyButton()->isEnabled());
-    EXPECT_NE(r.run.app->settings.Keys[fading], VirtualKeyFromQtKey(Qt::Key_F9, false)) << "only Apply stores";
+    EXPECT_NE(r.run.app->settings.Keys[fading], VirtualKeyFromQtKey(Qt::Key_F9, false))
+        << "only Apply stores";
     EXPECT_TRUE(r.ctl(3420)->isEnabled());
     r.sheet->accept();
     EXPECT_EQ(r.run.app->settings.Keys[fading], VirtualKeyFromQtKey(Qt::Key_F9, false));
@@ -251,8 +252,7 @@ TEST(OptionsSheet, MiscellaneousStoresThroughTheIntegration) {
     EXPECT_EQ(r.run.app->settings.RegisterFolders, 1);
     EXPECT_EQ(r.run.app->settings.Priority, 2);
     EXPECT_TRUE(r.run.app->commands.entry(133).enabled);
-    EXPECT_EQ(r.integration.calls,
-              (QStringList{"autostart on", "registrations 0 0 1 2", "priority 2"}));
+    EXPECT_EQ(r.integration.calls, (QStringList{"autostart on", "registrations 0 0 1 2", "priority 2"}));
 }
 
 TEST(OptionsSheet, SecureModeGreysRegistrationsDeletingAndPriority) {

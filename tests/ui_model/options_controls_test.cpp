@@ -21,8 +21,9 @@ TEST(OptionControls, EveryValueOfEveryControlSurvivesStoreAndFill) {
             StoreOptionValue(c, s, v);
             EXPECT_EQ(FillOptionValue(c, s), v);
         }
-        if (c.kind == OptionKind::Combo)
+        if (c.kind == OptionKind::Combo) {
             EXPECT_EQ(static_cast<int>(c.items.size()), c.max + 1);
+        }
     }
 }
 
@@ -51,29 +52,43 @@ struct Case {
 TEST(OptionControls, ValuesConvertClampAndKeepTheirSign) {
     const Case cases[] = {
         // Crossfade 2..20 s.
-        {3220, [](Settings& s) { s.CrossfadeTime = 12; }, 12, 1, [](const Settings& s) { return s.CrossfadeTime == 2; }},
+        {3220, [](Settings& s) { s.CrossfadeTime = 12; }, 12, 1,
+         [](const Settings& s) { return s.CrossfadeTime == 2; }},
         {3220, [](Settings&) {}, 12, 25, [](const Settings& s) { return s.CrossfadeTime == 20; }},
         // Intro 20..99 s: the magnitude; the sign (intro mode on or off) stays.
-        {3225, [](Settings& s) { s.IntroMode = -30; }, 30, 10, [](const Settings& s) { return s.IntroMode == -20; }},
-        {3225, [](Settings& s) { s.IntroMode = 45; }, 45, 150, [](const Settings& s) { return s.IntroMode == 99; }},
+        {3225, [](Settings& s) { s.IntroMode = -30; }, 30, 10,
+         [](const Settings& s) { return s.IntroMode == -20; }},
+        {3225, [](Settings& s) { s.IntroMode = 45; }, 45, 150,
+         [](const Settings& s) { return s.IntroMode == 99; }},
         // End after: the check box is the sign, the up-down the magnitude.
-        {3241, [](Settings& s) { s.EndStreams = -7; }, 0, 1, [](const Settings& s) { return s.EndStreams == 7; }},
-        {3261, [](Settings& s) { s.EndStreams = -7; }, 7, 9, [](const Settings& s) { return s.EndStreams == -9; }},
-        {3240, [](Settings& s) { s.EndTrackers = 5; }, 1, 0, [](const Settings& s) { return s.EndTrackers == -5; }},
-        {3262, [](Settings& s) { s.EndCDAudio = 5; }, 5, 70, [](const Settings& s) { return s.EndCDAudio == 60; }},
-        {3260, [](Settings& s) { s.EndTrackers = 5; }, 5, 1, [](const Settings& s) { return s.EndTrackers == 3; }},
+        {3241, [](Settings& s) { s.EndStreams = -7; }, 0, 1,
+         [](const Settings& s) { return s.EndStreams == 7; }},
+        {3261, [](Settings& s) { s.EndStreams = -7; }, 7, 9,
+         [](const Settings& s) { return s.EndStreams == -9; }},
+        {3240, [](Settings& s) { s.EndTrackers = 5; }, 1, 0,
+         [](const Settings& s) { return s.EndTrackers == -5; }},
+        {3262, [](Settings& s) { s.EndCDAudio = 5; }, 5, 70,
+         [](const Settings& s) { return s.EndCDAudio == 60; }},
+        {3260, [](Settings& s) { s.EndTrackers = 5; }, 5, 1,
+         [](const Settings& s) { return s.EndTrackers == 3; }},
         // Offsets: the window state's first entry is -1, the priority's -2.
-        {3180, [](Settings& s) { s.PlayerWindowState = -1; }, 0, 3, [](const Settings& s) { return s.PlayerWindowState == 2; }},
+        {3180, [](Settings& s) { s.PlayerWindowState = -1; }, 0, 3,
+         [](const Settings& s) { return s.PlayerWindowState == 2; }},
         {3580, [](Settings& s) { s.Priority = -2; }, 0, 9, [](const Settings& s) { return s.Priority == 3; }},
         {3580, [](Settings& s) { s.Priority = 1; }, 3, 2, [](const Settings& s) { return s.Priority == 0; }},
         // Bits of shared settings leave the other bits alone.
         {3160, [](Settings& s) { s.Spectrum = 1; }, 0, 1, [](const Settings& s) { return s.Spectrum == 3; }},
-        {3530, [](Settings& s) { s.RegisterFolders = 0b1110; }, 0, 1, [](const Settings& s) { return s.RegisterFolders == 0b1111; }},
-        {3520, [](Settings& s) { s.RegisterFolders = 0b1111; }, 1, 2, [](const Settings& s) { return s.RegisterFolders == 0b1011; }},
-        {3521, [](Settings& s) { s.RegisterFolders = 0b1000; }, 1, 0, [](const Settings& s) { return s.RegisterFolders == 0; }},
+        {3530, [](Settings& s) { s.RegisterFolders = 0b1110; }, 0, 1,
+         [](const Settings& s) { return s.RegisterFolders == 0b1111; }},
+        {3520, [](Settings& s) { s.RegisterFolders = 0b1111; }, 1, 2,
+         [](const Settings& s) { return s.RegisterFolders == 0b1011; }},
+        {3521, [](Settings& s) { s.RegisterFolders = 0b1000; }, 1, 0,
+         [](const Settings& s) { return s.RegisterFolders == 0; }},
         // Three-state values and combo indexes outside their ranges are clamped.
-        {3575, [](Settings& s) { s.DisableWindowsSounds = 2; }, 2, 7, [](const Settings& s) { return s.DisableWindowsSounds == 2; }},
-        {3176, [](Settings& s) { s.TrayRightClick = 1; }, 1, -3, [](const Settings& s) { return s.TrayRightClick == 0; }},
+        {3575, [](Settings& s) { s.DisableWindowsSounds = 2; }, 2, 7,
+         [](const Settings& s) { return s.DisableWindowsSounds == 2; }},
+        {3176, [](Settings& s) { s.TrayRightClick = 1; }, 1, -3,
+         [](const Settings& s) { return s.TrayRightClick == 0; }},
         {3122, [](Settings&) {}, 0, 5, [](const Settings& s) { return s.ElapsedTime; }},
     };
     for (const Case& c : cases) {

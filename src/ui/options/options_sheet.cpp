@@ -20,11 +20,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 
 namespace tarnel {
 
@@ -68,8 +69,8 @@ OptionsSheet::OptionsSheet(Application& app, const UiTextTable& texts, OptionsIn
         new QVBoxLayout(container);
         m_tabs->addTab(container, text(page, QStringLiteral("caption")));
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply,
-                                         this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
     m_apply = buttons->button(QDialogButtonBox::Apply);
     m_apply->setEnabled(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -144,9 +145,8 @@ QCheckBox* OptionsSheet::threeState(QWidget* page, int id) {
     m_controls.insert(id, box);
     fill(*c, box);
     // Qt moves a three-state box unchecked -> indeterminate -> checked -> unchecked, as the values go.
-    connect(box, &QCheckBox::stateChanged, this, [this, box, id](int state) {
-        box->setText(m_app.str(ThreeStateCaption(id, state)));
-    });
+    connect(box, &QCheckBox::stateChanged, this,
+            [this, box, id](int state) { box->setText(m_app.str(ThreeStateCaption(id, state))); });
     connect(box, &QCheckBox::clicked, this, &OptionsSheet::changed);
     return box;
 }
@@ -423,7 +423,8 @@ QWidget* OptionsSheet::buildFileFormats(QWidget* page) {
         const FileTypeGroup& g = m_groups[i];
         if (g.heading != heading) {
             heading = g.heading;
-            auto* label = new QLabel(m_app.str(heading).replace(QLatin1String("&&"), QLatin1String("&")), content);
+            auto* label =
+                new QLabel(m_app.str(heading).replace(QLatin1String("&&"), QLatin1String("&")), content);
             label->setObjectName(NameOf(heading));
             outer->addWidget(label);
             grid = new QGridLayout;
@@ -447,7 +448,8 @@ QWidget* OptionsSheet::buildFileFormats(QWidget* page) {
 
 void OptionsSheet::showFileTypeStates() {
     for (std::size_t i = 0; i < m_groups.size(); ++i)
-        m_groupBoxes[i]->setCheckState(static_cast<Qt::CheckState>(FileTypeGroupState(m_usedTypes, m_groups[i])));
+        m_groupBoxes[i]->setCheckState(
+            static_cast<Qt::CheckState>(FileTypeGroupState(m_usedTypes, m_groups[i])));
 }
 
 void OptionsSheet::fileTypeClicked(std::size_t group, QCheckBox* /*box*/) {
@@ -482,12 +484,14 @@ QWidget* OptionsSheet::buildKeyboard(QWidget* page) {
         p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft,
                    (heading ? QString() : QStringLiteral("    ")) + m_app.str(kActionNames + info.row));
         if (!heading)
-            p.drawText(r, Qt::AlignVCenter | Qt::AlignRight, FormatBindingForDisplay(info.row, m_keys[info.row], names));
+            p.drawText(r, Qt::AlignVCenter | Qt::AlignRight,
+                       FormatBindingForDisplay(info.row, m_keys[info.row], names));
     });
     connect(m_keyList, &OwnerListBox::dblClk, this, &OptionsSheet::bindSlot);
     m_keyList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_keyList, &QWidget::customContextMenuRequested, this, [this](QPoint pos) {
-        keyListMenu(m_keyList->rowAt(m_keyList->viewport()->mapFrom(m_keyList, pos)), m_keyList->mapToGlobal(pos));
+        // A scroll area reports the position in its viewport's coordinates.
+        keyListMenu(m_keyList->rowAt(pos), m_keyList->viewport()->mapToGlobal(pos));
     });
     layout->addWidget(m_keyList, 1);
 
@@ -630,7 +634,9 @@ void OptionsSheet::apply() {
     // The Miscellaneous page: registrations as shown, autostart when its box differs from the desktop.
     RegistrationModes modes;
     if (auto* autostart = static_cast<QCheckBox*>(m_controls.value(3500))) {
-        const auto state = [this](int id) { return static_cast<int>(static_cast<QCheckBox*>(m_controls.value(id))->checkState()); };
+        const auto state = [this](int id) {
+            return static_cast<int>(static_cast<QCheckBox*>(m_controls.value(id))->checkState());
+        };
         modes = {state(3520), state(3521) != 0, state(3530), state(3535)};
         if (autostart->isChecked() != m_integration.autostart())
             m_integration.setAutostart(autostart->isChecked());
@@ -663,11 +669,11 @@ void OptionsSheet::apply() {
 
 // The please-wait box stays while the output closes and opens again; the dialog takes no input meanwhile.
 void OptionsSheet::reopenSoundSystem(bool cdLive, bool soundFontLive) {
-    auto* box = new QDialog(this);
+    const auto box = std::make_unique<QDialog>(this);
     box->setObjectName(QStringLiteral("d3000"));
     box->setWindowTitle(windowTitle());
-    auto* layout = new QVBoxLayout(box);
-    auto* label = new QLabel(m_texts.text(QStringLiteral("D3000/3000")), box);
+    auto* layout = new QVBoxLayout(box.get());
+    auto* label = new QLabel(m_texts.text(QStringLiteral("D3000/3000")), box.get());
     label->setObjectName(NameOf(3000));
     layout->addWidget(label);
     box->setModal(false);
@@ -676,9 +682,7 @@ void OptionsSheet::reopenSoundSystem(bool cdLive, bool soundFontLive) {
     setEnabled(false);
     ApplySoundSettings(m_app, cdLive, soundFontLive, false);
     setEnabled(true);
-    const bool hadFocus = box->isActiveWindow();
-    delete box;
-    if (hadFocus)
+    if (box->isActiveWindow())
         activateWindow();
 }
 
