@@ -85,7 +85,7 @@ TEST(OptionControls, ValuesConvertClampAndKeepTheirSign) {
         {3521, [](Settings& s) { s.RegisterFolders = 0b1000; }, 1, 0,
          [](const Settings& s) { return s.RegisterFolders == 0; }},
         // Three-state values and combo indexes outside their ranges are clamped.
-        {3575, [](Settings& s) { s.DisableWindowsSounds = 2; }, 2, 7,
+        {3575, [](Settings& s) { s.DisableWindowsSounds = 1; }, 1, 7,
          [](const Settings& s) { return s.DisableWindowsSounds == 2; }},
         {3176, [](Settings& s) { s.TrayRightClick = 1; }, 1, -3,
          [](const Settings& s) { return s.TrayRightClick == 0; }},

@@ -379,6 +379,7 @@ void OptionsSheet::fillDevices(bool refresh) {
     const int kept = m_app.sound.layer.deviceFromId(chosen);
     box->setCurrentIndex(kept >= 0 && kept < choice.labels.size() ? kept : choice.selected);
     box->setEnabled(choice.enabled);
+    m_shownDevice = choice.selected;
     m_filling = wasFilling;
 }
 
@@ -645,7 +646,9 @@ void OptionsSheet::apply() {
 
     // The sound system: a new device, soundfont or CD setting.
     if (auto* devices = static_cast<QComboBox*>(m_controls.value(3200))) {
-        TakeDeviceFromCombo(m_app, devices->currentIndex());
+        // An empty OutputDevice stands for the first device: only another choice is stored.
+        if (devices->currentIndex() != m_shownDevice && TakeDeviceFromCombo(m_app, devices->currentIndex()))
+            m_shownDevice = devices->currentIndex();
         const int font = static_cast<QComboBox*>(m_controls.value(3211))->currentIndex();
         if (font >= 0 && font < m_soundFontFiles.size() && font != m_shownSoundFont) {
             s.SoundFont = m_soundFontFiles[font];

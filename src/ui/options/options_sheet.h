@@ -87,6 +87,7 @@ private:
     std::vector<QCheckBox*> m_groupBoxes;
     QStringList m_soundFontFiles;
     int m_shownSoundFont = -1;
+    int m_shownDevice = -1;
     OwnerListBox* m_keyList = nullptr;
 };
 
