@@ -63,6 +63,7 @@ OptionsSheet::OptionsSheet(Application& app, const UiTextTable& texts, OptionsIn
     m_usedTypes = app.settings.UsedFileTypes;
 
     m_tabs = new QTabWidget(this);
+    m_tabs->setUsesScrollButtons(false); // every page's tab in sight
     for (const int page : kOptionPages) {
         auto* container = new QWidget(m_tabs);
         container->setObjectName(QStringLiteral("d%1").arg(page));
@@ -482,8 +483,12 @@ QWidget* OptionsSheet::buildKeyboard(QWidget* page) {
         font.setBold(heading);
         p.setFont(font);
         const QRect r = info.rect.adjusted(4, 0, -4, 0);
-        p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft,
-                   (heading ? QString() : QStringLiteral("    ")) + m_app.str(kActionNames + info.row));
+        // Unused slots between the groups have no text of their own and stay blank.
+        const QString description = m_app.str(kActionNames + info.row);
+        if (!heading)
+            p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("    ") + description);
+        else if (!description.startsWith(u'#'))
+            p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, description);
         if (!heading)
             p.drawText(r, Qt::AlignVCenter | Qt::AlignRight,
                        FormatBindingForDisplay(info.row, m_keys[info.row], names));
