@@ -1,6 +1,9 @@
 // The options dialog on the real main window after a start-up on the scripted layer, driven by object names.
 #include "config/action_table.h"
 #include "config/virtual_keys.h"
+#include "player/transport.h"
+#include "playlist/music_file_types.h"
+#include "playlist/scan_directory.h"
 #include "ui/lists/owner_list_box.h"
 #include "ui/local_keys.h"
 #include "ui/options/options_sheet.h"
@@ -9,6 +12,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSpinBox>
@@ -114,9 +119,25 @@ TEST(OptionsSheet, ANewOutputDeviceReopensTheSoundSystemBehindThePleaseWaitBox) 
     auto* devices = r.ctl<QComboBox>(3200);
     ASSERT_EQ(devices->count(), 3);
     EXPECT_EQ(devices->itemText(2), "Silent output - Silent");
+    // A song plays meanwhile.
+    const QString music = r.run.tmp.path() + "/music";
+    ASSERT_TRUE(QDir().mkpath(music));
+    QFile song(music + "/a.ogg");
+    ASSERT_TRUE(song.open(QIODevice::WriteOnly));
+    song.close();
+    ASSERT_GT(
+        AddDirectory(*r.run.app, music, true, MusicFileTypes::fromList(r.run.app->settings.UsedFileTypes)),
+        0);
+    TransportPlay(*r.run.app);
+    ASSERT_EQ(r.run.layer.sounding().size(), 1u);
+    const int before = r.run.layer.sounding().front();
+
     const ShowWatcher box("d3000");
     devices->setCurrentIndex(2);
     r.sheet->apply();
+    ASSERT_EQ(r.run.layer.sounding().size(), 1u) << "playback goes on";
+    EXPECT_NE(r.run.layer.sounding().front(), before);
+    EXPECT_TRUE(r.run.app->player.playing);
     EXPECT_EQ(box.shown, 1);
     EXPECT_EQ(r.sheet->findChild<QWidget*>("d3000"), nullptr) << "the box goes when the output is open";
     EXPECT_EQ(r.run.app->settings.OutputDevice, "silent");
