@@ -104,7 +104,7 @@ constexpr std::array<ActionOperation, kActionCount> kOperations = {{
     /*79 OptnPresetSave*/ Op(SavePresetCommand),
     /*80 OptnPresetLoad*/ Op(LoadPresetCommand),
     /*81 OptnSaveAll*/ Op(SaveAll),
-    /*82 OptnMoreSettings*/ Gap("the options dialog"),
+    /*82 OptnMoreSettings*/ Op(MoreSettings),
     /*83*/ {},
     /*84 ToolWebRadioGoto*/ Op(RadioView),
     /*85 ToolWebRadioReconnect*/ Op(RadioReconnect),

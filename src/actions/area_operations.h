@@ -79,6 +79,7 @@ void ToggleFollowSong(Application& app, int slot);
 void ToggleRemoveOption(Application& app, int slot);
 void SetEndSongMode(Application& app, int slot);
 void SaveAll(Application& app, int slot);
+void MoreSettings(Application& app, int slot);
 void SavePresetCommand(Application& app, int slot);
 void LoadPresetCommand(Application& app, int slot);
 

@@ -53,6 +53,10 @@ void SaveAll(Application& app, int) {
     SaveOwnPlaylist(app, app.locations.defaultPlaylist(), true);
 }
 
+void MoreSettings(Application& app, int) {
+    app.ports.dialogs.showOptions(app.str(3782));
+}
+
 void SavePresetCommand(Application& app, int) {
     SavePresetDialog(app);
 }

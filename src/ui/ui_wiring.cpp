@@ -68,6 +68,8 @@ void UiWiring::attach(Application& app) {
     m_radio = std::make_unique<RadioScreen>(app, [this] { return m_shell.mainWindow(); });
     m_autoRefreshSetup =
         std::make_unique<AutoRefreshSetupScreen>(app, [this] { return m_shell.mainWindow(); });
+    m_options = std::make_unique<OptionsScreen>(app, [this] { return m_shell.mainWindow(); });
+    m_shell.setOptionsOpener([this](const QString& caption) { m_options->showOptions(caption); });
     app.commands.setListener(nullptr);
 }
 

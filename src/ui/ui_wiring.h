@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "ui/dialogs/auto_refresh_setup_dialog.h"
 #include "ui/dialogs/sound_dialogs.h"
+#include "ui/options/options_screen.h"
 #include "ui/tray/tray_icon.h"
 #include "ui/ui_shell.h"
 #include "ui/views/radio_screen.h"
@@ -42,6 +43,7 @@ private:
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<RadioScreen> m_radio;
     std::unique_ptr<AutoRefreshSetupScreen> m_autoRefreshSetup;
+    std::unique_ptr<OptionsScreen> m_options;
 };
 
 } // namespace tarnel

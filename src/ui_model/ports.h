@@ -103,6 +103,8 @@ public:
     virtual QString chooseFolder(const QString& /*title*/, const QString& /*startFolder*/) { return {}; }
     // The menu that asks what to do with dropped files, at the pointer: 1900..1904, or 0 for nothing.
     virtual int askDropCommand() { return 0; }
+    // The options dialog, modal, with the caption given.
+    virtual void showOptions(const QString& /*caption*/) {}
 };
 
 // How the main window is shown at start-up.
