@@ -20,6 +20,8 @@
 #include "radio/radio.h"
 #include "radio/station_list.h"
 #include "refresh/auto_refresh_list.h"
+#include "shell/desktop_state.h"
+#include "shell/power_state.h"
 #include "shell/session_state.h"
 #include "sound/sound_system.h"
 #include "timers/timers.h"
@@ -120,6 +122,8 @@ public:
     SoundSystem sound;
     Player player;
     SessionState session;
+    PowerState power;
+    DesktopState desktop;
     Timers timers;
     TickState tick;
     DeferredWork deferred;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/application.h"
+#include "ui/dialogs/power_countdown_dialog.h"
 #include "ui/dialogs/sound_dialogs.h"
 #include "ui/tray/tray_icon.h"
 #include "ui/ui_shell.h"
@@ -40,6 +41,7 @@ private:
     std::unique_ptr<TimersScreen> m_timers;
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<RadioScreen> m_radio;
+    std::unique_ptr<PowerCountdownScreen> m_power;
 };
 
 } // namespace tarnel

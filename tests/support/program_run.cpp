@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QThread>
 #include <csignal>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -23,6 +24,13 @@ QProcessEnvironment OffscreenEnvironment() {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.remove("DISPLAY");
     env.remove("DBUS_SESSION_BUS_ADDRESS");
+    // Never the machine's system bus (logind would power it off), never the user's desktop settings,
+    // registrations or autostart entries: a test that needs them sets its own.
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/tarnel-test-system-bus");
+    const QString desktop = QDir::tempPath() + QStringLiteral("/tarnel-test-desktop-%1").arg(::getpid());
+    env.insert("XDG_CONFIG_HOME", desktop + "/config");
+    env.insert("XDG_DATA_HOME", desktop + "/data");
+    env.insert("GSETTINGS_BACKEND", "memory");
     return env;
 }
 
