@@ -3,6 +3,7 @@
 #include "app/shutdown.h"
 
 #include <QTimer>
+#include <algorithm>
 
 namespace tarnel {
 

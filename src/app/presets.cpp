@@ -6,8 +6,8 @@
 #include "base/text_file.h"
 #include "config/layer_settings.h"
 #include "config/settings_file.h"
-#include "shell/desktop_integration.h"
 #include "player/transport.h"
+#include "shell/desktop_integration.h"
 #include "ui_model/quick_files.h"
 #include "ui_model/shortcut_texts.h"
 

@@ -5,8 +5,8 @@
 #include "base/string_table.h"
 #include "config/settings_file.h"
 #include "player/shutdown_fade.h"
-#include "shell/desktop_integration.h"
 #include "playlist/formats/own_playlist_writer.h"
+#include "shell/desktop_integration.h"
 #include "sound/sound_operations.h"
 
 #include <QTimer>

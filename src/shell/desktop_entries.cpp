@@ -131,9 +131,10 @@ void KeyFile::removeGroupIfEmpty(const QString& group) {
         if (!m_lines[i].trimmed().isEmpty() && !m_lines[i].startsWith(u'#'))
             return;
     m_lines.remove(start, end - start);
-    while (start > 0 && start <= m_lines.size() && m_lines[start - 1].trimmed().isEmpty() &&
-           (start == m_lines.size() || m_lines[start].trimmed().isEmpty()))
-        m_lines.removeAt(--start);
+    // The blank line that parted it from the group before goes with it.
+    if (start > 0 && m_lines[start - 1].trimmed().isEmpty() &&
+        (start == m_lines.size() || m_lines[start].trimmed().isEmpty()))
+        m_lines.removeAt(start - 1);
 }
 
 QStringList ListEntries(const QString& value) {

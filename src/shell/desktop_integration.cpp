@@ -4,7 +4,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+#include <QFileInfo>
 #include <unistd.h>
 
 namespace tarnel {
@@ -26,15 +26,16 @@ bool SilencingWanted(const Settings& s) {
 } // namespace
 
 DesktopRegistration MakeDesktopRegistration(Application& app) {
-    DesktopTexts texts{app.str(kName), app.str(kTypeDescription), app.str(kFolderOpen), app.str(kFolderEnqueue),
-                       app.str(kRestoreName)};
+    DesktopTexts texts{app.str(kName), app.str(kTypeDescription), app.str(kFolderOpen),
+                       app.str(kFolderEnqueue), app.str(kRestoreName)};
     return DesktopRegistration(DesktopPaths::fromEnvironment(app.locations.programPath), std::move(texts),
                                [&app](const QString& line) { app.log(line); });
 }
 
 QString EventSoundBackupPath() {
     const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    const QString base = configHome.startsWith(u'/') ? configHome : QDir::homePath() + QLatin1String("/.config");
+    const QString base =
+        configHome.startsWith(u'/') ? configHome : QDir::homePath() + QLatin1String("/.config");
     return base + QLatin1String("/vornak/Tarnel/soundscheme-backup.ini");
 }
 
@@ -69,8 +70,9 @@ void CheckRegSet(Application& app, bool force) {
     DesktopState& d = app.desktop;
     app.log(d.autostart ? QStringLiteral("CheckRegSet: 1") : QStringLiteral("CheckRegSet: 0"));
     // With autostart the player itself cleans up at the next login.
-    const bool needed = !d.autostart && (d.soundBackup.has_value() || app.settings.DisableWindowsSounds != 0 ||
-                                         (app.settings.RegisterFolders & 7) != 0);
+    const bool needed =
+        !d.autostart && (d.soundBackup.has_value() || app.settings.DisableWindowsSounds != 0 ||
+                         (app.settings.RegisterFolders & 7) != 0);
     if (needed == d.restoreEntry && !force)
         return;
     d.restoreEntry = needed;
@@ -123,7 +125,7 @@ void ApplyRegistrations(Application& app, const RegistrationChoices& c) {
     DesktopRegistration reg = MakeDesktopRegistration(app);
     int& bits = app.settings.RegisterFolders;
     if (c.playlists == RegistrationMode::WhileRunning)
-        bits = (bits | kPlaylistsWhileRunning) & ~kPlaylistsAsDefault | (c.playlistsDefault ? kPlaylistsAsDefault : 0);
+        bits = ((bits | kPlaylistsWhileRunning) & ~kPlaylistsAsDefault) | (c.playlistsDefault ? kPlaylistsAsDefault : 0);
     else
         bits &= ~kPlaylistsWhileRunning;
     if (c.playlists == RegistrationMode::Disabled)

@@ -40,7 +40,9 @@ QString ReadFileText(const QString& path) {
 }
 
 QString Xml(QString text) {
-    return text.replace(u'&', QLatin1String("&amp;")).replace(u'<', QLatin1String("&lt;")).replace(u'>', QLatin1String("&gt;"));
+    return text.replace(u'&', QLatin1String("&amp;"))
+        .replace(u'<', QLatin1String("&lt;"))
+        .replace(u'>', QLatin1String("&gt;"));
 }
 
 bool Within(const QString& path, const QString& folder) {
@@ -80,10 +82,14 @@ DesktopRegistration::DesktopRegistration(DesktopPaths paths, DesktopTexts texts,
 const QStringList& DesktopRegistration::playlistMimeTypes() {
     // m3u, m3u8, aimppl, plc, wpl, pls, aap, xspf
     static const QStringList types = {
-        QStringLiteral("audio/x-mpegurl"),         QStringLiteral("application/vnd.apple.mpegurl"),
-        QStringLiteral("application/x-aimp3-playlist"), QStringLiteral("application/x-aimp2-playlist"),
-        QStringLiteral("application/vnd.ms-wpl"),  QStringLiteral("audio/x-scpls"),
-        QStringLiteral("application/x-apollo-playlist"), QStringLiteral("application/xspf+xml"),
+        QStringLiteral("audio/x-mpegurl"),
+        QStringLiteral("application/vnd.apple.mpegurl"),
+        QStringLiteral("application/x-aimp3-playlist"),
+        QStringLiteral("application/x-aimp2-playlist"),
+        QStringLiteral("application/vnd.ms-wpl"),
+        QStringLiteral("audio/x-scpls"),
+        QStringLiteral("application/x-apollo-playlist"),
+        QStringLiteral("application/xspf+xml"),
     };
     return types;
 }
@@ -146,24 +152,28 @@ void DesktopRegistration::updateMimeDatabase() const {
 }
 
 void DesktopRegistration::writeMimePackage() const {
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                 "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n");
+    QString xml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n");
     for (const OwnType& t : kOwnTypes) {
         QString comment = m_texts.typeDescription;
         comment.replace(u'$', QString::fromLatin1(t.extension).toUpper());
-        xml += QStringLiteral("  <mime-type type=\"%1\">\n    <comment>%2</comment>\n    <glob pattern=\"*.%3\"/>\n"
-                              "  </mime-type>\n")
+        xml += QStringLiteral(
+                   "  <mime-type type=\"%1\">\n    <comment>%2</comment>\n    <glob pattern=\"*.%3\"/>\n"
+                   "  </mime-type>\n")
                    .arg(QLatin1String(t.mimeType), Xml(comment), QLatin1String(t.extension));
     }
     xml += QLatin1String("</mime-info>\n");
-    const QString path = m_paths.dataHome + QLatin1String("/mime/packages/") + kVendor + QLatin1String(".xml");
+    const QString path =
+        m_paths.dataHome + QLatin1String("/mime/packages/") + kVendor + QLatin1String(".xml");
     const bool changed = ReadFileText(path) != xml;
     if (writeFile(path, xml.toUtf8()) && changed)
         updateMimeDatabase();
 }
 
 void DesktopRegistration::removeMimePackage() const {
-    const QString path = m_paths.dataHome + QLatin1String("/mime/packages/") + kVendor + QLatin1String(".xml");
+    const QString path =
+        m_paths.dataHome + QLatin1String("/mime/packages/") + kVendor + QLatin1String(".xml");
     if (!QFileInfo::exists(path))
         return;
     removeFile(path);
@@ -298,7 +308,8 @@ bool DesktopRegistration::registerFolderVerb(FolderVerb which) {
         m_log(QStringLiteral("Folder verbs not registered: no default file manager"));
         return false;
     }
-    const QString exec = execLine(which == FolderVerb::Open ? QStringLiteral("%f") : QStringLiteral("--enqueue %f"));
+    const QString exec =
+        execLine(which == FolderVerb::Open ? QStringLiteral("%f") : QStringLiteral("--enqueue %f"));
     if (exec.isEmpty()) {
         m_log(QStringLiteral("  program path not usable in a desktop entry: %1").arg(m_paths.program));
         return false;
@@ -307,7 +318,7 @@ bool DesktopRegistration::registerFolderVerb(FolderVerb which) {
     entry.setValue(kEntry, QStringLiteral("Type"), QStringLiteral("Application"));
     entry.setValue(kEntry, QStringLiteral("Name"),
                    KeyFileValue(WithoutAccelerator(which == FolderVerb::Open ? m_texts.folderOpen
-                                                                            : m_texts.folderEnqueue)));
+                                                                             : m_texts.folderEnqueue)));
     entry.setValue(kEntry, QStringLiteral("NoDisplay"), QStringLiteral("true"));
     entry.setValue(kEntry, QStringLiteral("Icon"), kVendor);
     entry.setValue(kEntry, QStringLiteral("Exec"), exec);

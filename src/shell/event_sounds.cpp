@@ -6,7 +6,11 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QFileInfo>
+// Qt's `signals` keyword is a field name in GIO's headers.
+#pragma push_macro("signals")
+#undef signals
 #include <gio/gio.h>
+#pragma pop_macro("signals")
 #include <memory>
 
 namespace tarnel {
@@ -35,25 +39,26 @@ std::unique_ptr<GSettings, GObjectUnref> SoundSettings() {
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     if (source == nullptr)
         return nullptr;
-    std::unique_ptr<GSettingsSchema, SchemaUnref> schema(g_settings_schema_source_lookup(source, kSchema, TRUE));
+    std::unique_ptr<GSettingsSchema, SchemaUnref> schema(
+        g_settings_schema_source_lookup(source, kSchema, TRUE));
     if (!schema || !g_settings_schema_has_key(schema.get(), kKey))
         return nullptr;
     return std::unique_ptr<GSettings, GObjectUnref>(g_settings_new_full(schema.get(), nullptr, nullptr));
 }
 
 QDBusMessage XfconfCall(const char* method) {
-    return QDBusMessage::createMethodCall(QStringLiteral("org.xfce.Xfconf"), QStringLiteral("/org/xfce/Xfconf"),
-                                         QStringLiteral("org.xfce.Xfconf"), QLatin1String(method));
+    return QDBusMessage::createMethodCall(QStringLiteral("org.xfce.Xfconf"),
+                                          QStringLiteral("/org/xfce/Xfconf"),
+                                          QStringLiteral("org.xfce.Xfconf"), QLatin1String(method));
 }
 
 bool XfconfPresent() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("/org/freedesktop/DBus"),
-                                                      QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("NameHasOwner"));
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
     ask << QStringLiteral("org.xfce.Xfconf");
     const QDBusMessage reply = bus.call(ask, QDBus::Block, kCallTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&

@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <cstdlib>
 #include <memory>
 #include <xcb/dpms.h>
 #include <xcb/xcb.h>
@@ -38,7 +39,7 @@ bool MonitorsOff() {
     xcb_dpms_enable(c.get());
     xcb_void_cookie_t cookie = xcb_dpms_force_level_checked(c.get(), XCB_DPMS_DPMS_MODE_OFF);
     std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(xcb_request_check(c.get(), cookie),
-                                                                    &std::free);
+                                                                     &std::free);
     return error == nullptr;
 }
 
@@ -78,7 +79,8 @@ LogindPower::LogindPower(Application& app, std::function<void()> sessionEnd, QOb
         return;
     }
     m_connected = true;
-    bus.connect(kService, kPath, kManager, QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool)));
+    bus.connect(kService, kPath, kManager, QStringLiteral("PrepareForSleep"), this,
+                SLOT(prepareForSleep(bool)));
     bus.connect(kService, kPath, kManager, QStringLiteral("PrepareForShutdown"), this,
                 SLOT(prepareForShutdown(bool)));
     takeLock();
@@ -94,8 +96,8 @@ void LogindPower::takeLock() {
     if (!m_connected || m_lock.isValid())
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kManager, QStringLiteral("Inhibit"));
-    call << QStringLiteral("sleep:shutdown") << QStringLiteral("Tarnel") << QStringLiteral("Save settings and fade out")
-         << QStringLiteral("delay");
+    call << QStringLiteral("sleep:shutdown") << QStringLiteral("Tarnel")
+         << QStringLiteral("Save settings and fade out") << QStringLiteral("delay");
     auto* watcher =
         new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
@@ -163,10 +165,9 @@ void LogindPower::sessionDialog() {
         m_app.log(QStringLiteral("  no session manager"));
         return;
     }
-    QDBusMessage list = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                       QStringLiteral("/org/freedesktop/DBus"),
-                                                       QStringLiteral("org.freedesktop.DBus"),
-                                                       QStringLiteral("ListNames"));
+    QDBusMessage list = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(list, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
@@ -175,8 +176,9 @@ void LogindPower::sessionDialog() {
         for (const SessionManagerCall& m : kSessionManagers) {
             if (!names.contains(QLatin1String(m.service)))
                 continue;
-            QDBusMessage call = QDBusMessage::createMethodCall(
-                QLatin1String(m.service), QLatin1String(m.path), QLatin1String(m.interface), QLatin1String(m.method));
+            QDBusMessage call =
+                QDBusMessage::createMethodCall(QLatin1String(m.service), QLatin1String(m.path),
+                                               QLatin1String(m.interface), QLatin1String(m.method));
             if (QLatin1String(m.method) == QLatin1String("Logout"))
                 call << true << true; // show the dialog, allow saving
             CallLogged(m_app, QDBusConnection::sessionBus(), call, QLatin1String(m.method), this);

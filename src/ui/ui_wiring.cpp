@@ -73,7 +73,8 @@ void UiWiring::attach(Application& app) {
         [this]() -> MenuSet* { return m_shell.mainWindow() ? &m_shell.mainWindow()->menus() : nullptr; });
     app.tray.port = m_tray.get();
     m_radio = std::make_unique<RadioScreen>(app, [this] { return m_shell.mainWindow(); });
-    m_power = std::make_unique<PowerCountdownScreen>(app, [this]() -> QWidget* { return m_shell.mainWindow(); });
+    m_power =
+        std::make_unique<PowerCountdownScreen>(app, [this]() -> QWidget* { return m_shell.mainWindow(); });
     app.commands.setListener(nullptr);
 }
 

@@ -13,7 +13,9 @@ namespace {
 class RecordingPowerSystem final : public PowerSystemPort {
 public:
     explicit RecordingPowerSystem(QStringList& events) : m_events(events) {}
-    void perform(PowerAction action) override { m_events.append(QStringLiteral("perform %1").arg(int(action))); }
+    void perform(PowerAction action) override {
+        m_events.append(QStringLiteral("perform %1").arg(int(action)));
+    }
     void sessionDialog() override { m_events.append("session dialog"); }
 
 private:
@@ -96,7 +98,6 @@ TEST_F(PowerTest, EachRequestCountsDownThenActs) {
 }
 
 TEST_F(PowerTest, ShutDownRunsThePlayersEndFirstThenPowersOff) {
-    fake.window.events.clear();
     RequestPowerCode(app, 2);
     EXPECT_TRUE(app.shell.quit);
     EXPECT_EQ(events, QStringList{"perform 1"});

@@ -105,7 +105,8 @@ TEST_F(DesktopProgramTest, WhileRunningDefaultGoesAndTheEarlierDefaultComesBack)
     // Another player is the default for m3u; GLib ignores entries whose program does not exist.
     QFile other(data + "/applications/other-player.desktop");
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.write("[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %f\nMimeType=audio/x-mpegurl;\n");
+    other.write(
+        "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %f\nMimeType=audio/x-mpegurl;\n");
     other.close();
     QFile list(config + "/mimeapps.list");
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
@@ -116,8 +117,9 @@ TEST_F(DesktopProgramTest, WhileRunningDefaultGoesAndTheEarlierDefaultComesBack)
 
     QString out;
     ASSERT_EQ(run("gio", {"mime", "audio/x-mpegurl"}, &out), 0);
-    EXPECT_TRUE(out.startsWith("Default application for “audio/x-mpegurl”: vornak-tarnel-playlists.desktop") ||
-                out.contains(": vornak-tarnel-playlists.desktop\n"))
+    EXPECT_TRUE(
+        out.startsWith("Default application for “audio/x-mpegurl”: vornak-tarnel-playlists.desktop") ||
+        out.contains(": vornak-tarnel-playlists.desktop\n"))
         << out.toStdString();
     EXPECT_TRUE(out.contains("other-player.desktop")) << out.toStdString();
     EXPECT_TRUE(QFile::exists(restoreEntry()));
@@ -148,7 +150,8 @@ TEST_F(DesktopProgramTest, AfterACrashRestoreRegTakesBackRegistrationsAndSounds)
     EXPECT_TRUE(QFile::exists(playlistsEntry()));
     ASSERT_TRUE(QFile::exists(restoreEntry()));
     const std::vector<QString> entry = ReadTextFile(restoreEntry(), TextEncoding::Utf8).lines;
-    EXPECT_TRUE(std::find(entry.begin(), entry.end(), "Exec=\"" + TarnelProgram() + "\" --restorereg") != entry.end());
+    EXPECT_TRUE(std::find(entry.begin(), entry.end(), "Exec=\"" + TarnelProgram() + "\" --restorereg") !=
+                entry.end());
     crashPlayer();
     EXPECT_EQ(eventSounds(), "false");
 

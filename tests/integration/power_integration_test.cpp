@@ -31,11 +31,13 @@ protected:
         QFile conf(tmp.path() + "/system.conf");
         ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
         conf.write(("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                    "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n<busconfig><type>system</type>"
+                    "\"http://www.freedesktop.org/standards/dbus/1.0/"
+                    "busconfig.dtd\">\n<busconfig><type>system</type>"
                     "<listen>unix:path=" +
-                    tmp.path() + "/system</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                                 "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                                 "<allow own=\"*\"/><allow user=\"*\"/></policy></busconfig>\n")
+                    tmp.path() +
+                    "/system</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                    "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                    "<allow own=\"*\"/><allow user=\"*\"/></policy></busconfig>\n")
                        .toUtf8());
         conf.close();
         QProcess bus;
@@ -128,6 +130,14 @@ TEST_F(PowerProgramTest, SleepClosesTheSoundSystemInsideTheLockAndWakingTakesItA
     ASSERT_TRUE(player.waitForFinished(30000));
     EXPECT_EQ(player.exitCode(), 0);
     EXPECT_FALSE(mockLines.contains("PowerOff True"));
+}
+
+TEST_F(PowerProgramTest, AnotherUsersSessionInFrontPausesAndComingBackResumes) {
+    startPlayer();
+    control("SetActive", false);
+    EXPECT_TRUE(WaitForLogLine(base + ".dbg", "Leaving session", 10000));
+    control("SetActive", true);
+    EXPECT_TRUE(WaitForLogLine(base + ".dbg", "ReEntering session", 10000));
 }
 
 TEST_F(PowerProgramTest, RemoteShutDownCountsDownThenEndsThePlayerThenPowersOff) {

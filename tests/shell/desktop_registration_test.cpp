@@ -27,7 +27,8 @@ TEST(ExecQuoting, ArgumentsStayOneArgumentWhateverTheyHold) {
         {"/100%/tarnel", R"("/100%%/tarnel")"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(QuotedExecArgument(QString::fromUtf8(c.argument)), QString::fromUtf8(c.quoted)) << c.argument;
+        EXPECT_EQ(QuotedExecArgument(QString::fromUtf8(c.argument)), QString::fromUtf8(c.quoted))
+            << c.argument;
     EXPECT_FALSE(QuotedExecArgument("/line\nbreak"));
     EXPECT_FALSE(QuotedExecArgument(QString("/tab\there")));
 }
@@ -38,8 +39,9 @@ TEST(KeyFileEditing, OtherGroupsAndCommentsSurvive) {
     f.setValue("Added Associations", "audio/x-mpegurl", "a.desktop;");
     f.remove("Added Associations", "audio/x-mpegurl");
     f.removeGroupIfEmpty("Added Associations");
-    EXPECT_EQ(f.text(), "# mine\n[Default Applications]\ntext/plain=editor.desktop;\naudio/x-mpegurl=a.desktop;\n\n"
-                        "[X-Other]\nkeep=1\n");
+    EXPECT_EQ(f.text(),
+              "# mine\n[Default Applications]\ntext/plain=editor.desktop;\naudio/x-mpegurl=a.desktop;\n\n"
+              "[X-Other]\nkeep=1\n");
     EXPECT_EQ(WithoutAccelerator("En&queue in Tarnel"), "Enqueue in Tarnel");
     EXPECT_EQ(WithoutAccelerator("Rock && &Roll"), "Rock & Roll");
 }
@@ -68,8 +70,9 @@ protected:
         paths.program = folder + "/tarnel";
         QFile script(paths.program);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + tmp.path() + "/argv'\n")
-                         .toUtf8());
+        script.write(
+            ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + tmp.path() + "/argv'\n")
+                .toUtf8());
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -92,12 +95,14 @@ protected:
     QStringList launch(const QString& id, const QString& folder) {
         QProcess py;
         py.setProcessEnvironment(env);
-        py.start("/usr/bin/python3",
-                 {"-c", "import sys, gi\ngi.require_version('Gio', '2.0')\nfrom gi.repository import Gio\n"
-                        "app = Gio.DesktopAppInfo.new(sys.argv[1])\n"
-                        "sys.exit(2 if app is None else 0 if app.launch([Gio.File.new_for_path(sys.argv[2])], None) "
-                        "else 1)\n",
-                  id, folder});
+        py.start(
+            "/usr/bin/python3",
+            {"-c",
+             "import sys, gi\ngi.require_version('Gio', '2.0')\nfrom gi.repository import Gio\n"
+             "app = Gio.DesktopAppInfo.new(sys.argv[1])\n"
+             "sys.exit(2 if app is None else 0 if app.launch([Gio.File.new_for_path(sys.argv[2])], None) "
+             "else 1)\n",
+             id, folder});
         EXPECT_TRUE(py.waitForFinished(20000));
         EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
         for (int i = 0; i < 100 && !QFile::exists(tmp.path() + "/argv"); ++i)
@@ -125,7 +130,8 @@ TEST_F(RegistrationTest, DefaultIsKeptOnceAndGivenBack) {
     EXPECT_TRUE(reg.detectPlaylistTypes().isDefault);
     // Registering again never overwrites the kept default with our own.
     reg.registerPlaylistTypes(true);
-    EXPECT_TRUE(list().contains("[X-Tarnel Original Defaults]\naudio/x-mpegurl=other.desktop;")) << list().toStdString();
+    EXPECT_TRUE(list().contains("[X-Tarnel Original Defaults]\naudio/x-mpegurl=other.desktop;"))
+        << list().toStdString();
     EXPECT_TRUE(list().contains("application/xspf+xml=;")) << "no earlier default is kept as empty";
 
     // Without the default the kept one comes back, the registration stays.

@@ -9,9 +9,9 @@
 #include <QProcess>
 #include <QThread>
 #include <csignal>
-#include <unistd.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarnel::test {
 

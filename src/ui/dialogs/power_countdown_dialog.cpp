@@ -38,7 +38,8 @@ void PowerCountdownScreen::runCountdown(const QString& caption) {
     bar->setMinimumWidth(320);
     layout->addWidget(bar);
     auto* buttons = new QDialogButtonBox(&dialog);
-    QPushButton* cancel = buttons->addButton(m_texts.text(QStringLiteral("D2950/2959")), QDialogButtonBox::RejectRole);
+    QPushButton* cancel =
+        buttons->addButton(m_texts.text(QStringLiteral("D2950/2959")), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("c2959"));
     cancel->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
