@@ -139,16 +139,36 @@ void DesktopRegistration::removeFile(const QString& path) const {
         QFile::remove(path);
 }
 
-void DesktopRegistration::updateMimeDatabase() const {
-    const QString folder = m_paths.dataHome + QLatin1String("/mime");
+namespace {
+
+// The desktop's index tools; each is given one folder of the user's own and a bounded wait.
+bool RunIndexTool(const QString& tool, const QString& folder,
+                  const std::function<void(const QString&)>& log) {
     QProcess update;
-    update.start(QStringLiteral("update-mime-database"), {folder});
+    update.start(tool, {folder});
     if (!update.waitForStarted(2000)) {
-        m_log(QStringLiteral("  update-mime-database missing: the own playlist types are not associated"));
-        return;
+        log(QStringLiteral("  %1 missing").arg(tool));
+        return false;
     }
-    if (!update.waitForFinished(2000) || update.exitCode() != 0)
-        m_log(QStringLiteral("  update-mime-database failed"));
+    if (!update.waitForFinished(2000) || update.exitCode() != 0) {
+        log(QStringLiteral("  %1 failed").arg(tool));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void DesktopRegistration::updateMimeDatabase() const {
+    if (!RunIndexTool(QStringLiteral("update-mime-database"), m_paths.dataHome + QLatin1String("/mime"),
+                      m_log))
+        m_log(QStringLiteral("  the own playlist types are not associated"));
+}
+
+void DesktopRegistration::updateDesktopDatabase() const {
+    // File managers find the types an entry opens through the folder's mimeinfo.cache.
+    if (QFileInfo(m_paths.applicationsFolder()).isDir())
+        RunIndexTool(QStringLiteral("update-desktop-database"), m_paths.applicationsFolder(), m_log);
 }
 
 void DesktopRegistration::writeMimePackage() const {
@@ -196,6 +216,7 @@ void DesktopRegistration::registerPlaylistTypes(bool makeDefault) {
     entry.setValue(kEntry, QStringLiteral("MimeType"), ListValue(playlistMimeTypes()));
     if (!writeFile(m_paths.applicationsFolder() + u'/' + playlistsId(), entry.text().toUtf8()))
         return;
+    updateDesktopDatabase();
 
     KeyFile list(ReadFileText(m_paths.mimeappsList()));
     const QString id = playlistsId();
@@ -256,7 +277,10 @@ void DesktopRegistration::unregisterPlaylistTypes() {
         list.removeGroupIfEmpty(kDefaults);
         writeFile(m_paths.mimeappsList(), list.text().toUtf8());
     }
-    removeFile(m_paths.applicationsFolder() + u'/' + id);
+    if (QFileInfo::exists(m_paths.applicationsFolder() + u'/' + id)) {
+        removeFile(m_paths.applicationsFolder() + u'/' + id);
+        updateDesktopDatabase();
+    }
     removeMimePackage();
 }
 
@@ -323,11 +347,17 @@ bool DesktopRegistration::registerFolderVerb(FolderVerb which) {
     entry.setValue(kEntry, QStringLiteral("Icon"), kVendor);
     entry.setValue(kEntry, QStringLiteral("Exec"), exec);
     entry.setValue(kEntry, QStringLiteral("MimeType"), QStringLiteral("inode/directory;"));
-    return writeFile(m_paths.applicationsFolder() + u'/' + folderVerbId(which), entry.text().toUtf8());
+    if (!writeFile(m_paths.applicationsFolder() + u'/' + folderVerbId(which), entry.text().toUtf8()))
+        return false;
+    updateDesktopDatabase();
+    return true;
 }
 
 void DesktopRegistration::unregisterFolderVerb(FolderVerb which) {
+    if (!folderVerbRegistered(which))
+        return;
     removeFile(m_paths.applicationsFolder() + u'/' + folderVerbId(which));
+    updateDesktopDatabase();
 }
 
 bool DesktopRegistration::folderVerbRegistered(FolderVerb which) const {

@@ -75,6 +75,7 @@ private:
     void writeMimePackage() const;
     void removeMimePackage() const;
     void updateMimeDatabase() const;
+    void updateDesktopDatabase() const;
     QStringList mimeappsFiles() const;
 
     DesktopPaths m_paths;

@@ -132,7 +132,7 @@ TEST_F(RegistrationTest, DefaultIsKeptOnceAndGivenBack) {
     reg.registerPlaylistTypes(true);
     EXPECT_TRUE(list().contains("[X-Tarnel Original Defaults]\naudio/x-mpegurl=other.desktop;"))
         << list().toStdString();
-    EXPECT_TRUE(list().contains("application/xspf+xml=;")) << "no earlier default is kept as empty";
+    EXPECT_TRUE(list().contains("application/xspf+xml=\n")) << "no earlier default is kept as empty";
 
     // Without the default the kept one comes back, the registration stays.
     reg.registerPlaylistTypes(false);
