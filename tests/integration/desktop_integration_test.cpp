@@ -38,6 +38,7 @@ protected:
         env.insert("XDG_DATA_DIRS", data + "/none");
         env.insert("XDG_CONFIG_DIRS", config + "/none");
         env.insert("GSETTINGS_BACKEND", "keyfile");
+        env.insert("GSETTINGS_SCHEMA_DIR", "/usr/share/glib-2.0/schemas");
         env.insert("LANGUAGE", "en");
         base = tmp.path() + "/player";
     }
@@ -53,9 +54,10 @@ protected:
         ini.write(lines.toUtf8());
     }
     void startPlayer(const QStringList& wrapper = {}) {
+        QFile::remove(base + ".dbg"); // the previous run's lines must not count
         player.setProcessEnvironment(env);
         player.setStandardOutputFile(QProcess::nullDevice());
-        player.setStandardErrorFile(QProcess::nullDevice());
+        player.setStandardErrorFile(base + ".err");
         const QStringList args{"--base=" + base + ".ini", "--multiinst"};
         if (wrapper.isEmpty())
             player.start(TarnelProgram(), args);
@@ -66,7 +68,8 @@ protected:
     }
     void endPlayer() {
         ::kill(pid_t(player.processId()), SIGTERM);
-        ASSERT_TRUE(player.waitForFinished(30000));
+        ASSERT_TRUE(player.waitForFinished(30000))
+            << DiagnosticLogTexts(base + ".dbg").join('\n').toStdString();
         EXPECT_EQ(player.exitCode(), 0);
     }
     void crashPlayer() {
@@ -224,7 +227,7 @@ TEST_F(DesktopProgramTest, PriorityReachesEveryThreadAndARefusalIsLogged) {
         GTEST_SKIP() << "the refusal needs root and setpriv to run the player as another user";
     ::chmod(QFile::encodeName(config).constData(), 0777);
     ::chmod(QFile::encodeName(data).constData(), 0777);
-    QFile::remove(base + ".dbg");
+    base = tmp.path() + "/nobody"; // its own files: the first run's belong to root
     writeSettings("Priority=2\r\nDisableWindowsSounds=0\r\n");
     ::chmod(QFile::encodeName(base + ".ini").constData(), 0666);
     env.insert("XDG_RUNTIME_DIR", tmp.path());
