@@ -2,7 +2,7 @@
 """A scripted org.freedesktop.login1 for a private system bus. It hands out delay locks (a pipe whose read
 end it watches), records power calls and reports everything on standard output, one line each:
 "inhibit <what> <mode>", "released", "PowerOff True", ... The test drives it through the interface
-test.Control: EmitPrepareForSleep(b), SetActive(b)."""
+test.Control: EmitPrepareForSleep(b), EmitPrepareForShutdown(b), SetActive(b)."""
 
 import os
 import sys
@@ -89,6 +89,10 @@ class Manager(dbus.service.Object):
     @dbus.service.method("test.Control", in_signature="b")
     def EmitPrepareForSleep(self, start):
         self.PrepareForSleep(start)
+
+    @dbus.service.method("test.Control", in_signature="b")
+    def EmitPrepareForShutdown(self, start):
+        self.PrepareForShutdown(start)
 
     @dbus.service.method("test.Control", in_signature="b")
     def SetActive(self, active):

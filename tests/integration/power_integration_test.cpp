@@ -132,6 +132,19 @@ TEST_F(PowerProgramTest, SleepClosesTheSoundSystemInsideTheLockAndWakingTakesItA
     EXPECT_FALSE(mockLines.contains("PowerOff True"));
 }
 
+TEST_F(PowerProgramTest, ASystemShutDownEndsThePlayerBeforeTheLockGoes) {
+    startPlayer();
+    ASSERT_TRUE(waitForMock("inhibit sleep:shutdown delay", 10000));
+    control("EmitPrepareForShutdown", true);
+    ASSERT_TRUE(player.waitForFinished(30000));
+    EXPECT_EQ(player.exitCode(), 0);
+    EXPECT_TRUE(waitForMock("released", 10000));
+    const QStringList log = DiagnosticLogTexts(base + ".dbg");
+    EXPECT_TRUE(log.contains("Session end: PrepareForShutdown"));
+    EXPECT_TRUE(log.contains("Unloading main form finished, should now terminate (Quitting finished)"));
+    EXPECT_FALSE(mockLines.contains("PowerOff True"));
+}
+
 TEST_F(PowerProgramTest, AnotherUsersSessionInFrontPausesAndComingBackResumes) {
     startPlayer();
     control("SetActive", false);
