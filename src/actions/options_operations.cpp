@@ -3,6 +3,7 @@
 #include "app/presets.h"
 #include "config/settings_file.h"
 #include "playlist/formats/own_playlist_writer.h"
+#include "shell/desktop_integration.h"
 
 namespace tarnel::operations {
 
@@ -45,6 +46,8 @@ void SetEndSongMode(Application& app, int slot) {
     Settings& s = app.settings;
     s.EndSongMode = slot == 63 ? (s.EndSongMode + 1) & 3 : slot - 59;
     app.commands.radioCheck(330, 333, 330 + s.EndSongMode);
+    // The MiniDisk record mode may silence the desktop's event sounds.
+    ApplyEventSounds(app);
 }
 
 void SaveAll(Application& app, int) {

@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/power.h"
 #include "app/presets.h"
 #include "app/tray.h"
 #include "player/player_connections.h"
@@ -29,6 +30,10 @@ Application::Application(const Clock& clk, MessagePump& messagePump, Ports scree
             SavePreset(*this, path);
         else
             LoadPreset(*this, path);
+    };
+    // Timer events ask for the power countdown from the main loop.
+    timers.powerRequest = [this](PowerRequest request) {
+        RequestPowerCode(*this, request == PowerRequest::ShutDown ? 2 : static_cast<int>(request) - 197);
     };
     ConnectRadio(*this);
 }

@@ -22,6 +22,8 @@
 #include "refresh/auto_refresh_list.h"
 #include "refresh/directory_list.h"
 #include "refresh/drive_state.h"
+#include "shell/desktop_state.h"
+#include "shell/power_state.h"
 #include "shell/session_state.h"
 #include "sound/sound_system.h"
 #include "timers/timers.h"
@@ -126,6 +128,8 @@ public:
     SoundSystem sound;
     Player player;
     SessionState session;
+    PowerState power;
+    DesktopState desktop;
     Timers timers;
     TickState tick;
     DeferredWork deferred;

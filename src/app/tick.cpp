@@ -1,6 +1,7 @@
 #include "app/tick.h"
 
 #include "app/application.h"
+#include "app/power.h"
 #include "app/tray.h"
 #include "player/player_tick.h"
 #include "player/sound_font_refresh.h"
@@ -61,6 +62,8 @@ void Tick(Application& app) {
     if (app.tick.running || app.shell.quit)
         return;
     ReentryGuard guard(app.tick.running);
+    // A power request that came while the player was busy gets its countdown now.
+    CheckDeferredPower(app);
 
     if (app.timers.screen != nullptr && app.timers.screen->viewShown())
         app.timers.screen->updateViewClock();
@@ -84,8 +87,7 @@ void Tick(Application& app) {
             CheckStreamTitle(app);
         }
     }
-    // The auto-refresh intervals (not in a tick whose automatic playback read the folders), then the power
-    // countdown.
+    // The auto-refresh intervals (not in a tick whose automatic playback read the folders).
     if (autoPlay != AutoPlay::Refreshed)
         AutoRefreshTick(app);
 }

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "ui/dialogs/auto_refresh_setup_dialog.h"
+#include "ui/dialogs/power_countdown_dialog.h"
 #include "ui/dialogs/sound_dialogs.h"
 #include "ui/options/options_screen.h"
 #include "ui/tray/tray_icon.h"
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<RadioScreen> m_radio;
     std::unique_ptr<AutoRefreshSetupScreen> m_autoRefreshSetup;
     std::unique_ptr<OptionsScreen> m_options;
+    std::unique_ptr<PowerCountdownScreen> m_power;
 };
 
 } // namespace tarnel

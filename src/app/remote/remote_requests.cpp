@@ -2,6 +2,7 @@
 
 #include "actions/execute_action.h"
 #include "app/application.h"
+#include "app/power.h"
 #include "app/presets.h"
 #include "app/remote/shared_memory_query.h"
 #include "app/tray.h"
@@ -256,6 +257,14 @@ std::uint32_t IrTimer(Application& app, int code, bool refused) {
     return 1;
 }
 
+// Shut the computer down after the countdown; the dialog runs from the main loop, not inside the request.
+std::uint32_t PowerCountdown(Application& app, int, bool refused) {
+    if (refused)
+        return 0;
+    app.pump.postWork([&app] { RequestPowerCode(app, 2); });
+    return 1;
+}
+
 std::uint32_t ShowPlayer(Application& app, int, bool refused) {
     if (refused)
         return 0;
@@ -295,7 +304,7 @@ constexpr std::array<RemoteCommand, 26> kCommands = {{
     {510, 510, IrTimer, nullptr},
     {512, 513, IrTimer, nullptr},
     {515, 518, IrTimer, nullptr},
-    {590, 590, nullptr, "the power countdown"},
+    {590, 590, PowerCountdown, nullptr},
     {600, 600, ShowPlayer, nullptr},
     {601, 601, HidePlayer, nullptr},
     {610, 610, TitleNotice, nullptr},
