@@ -76,6 +76,8 @@ void UiWiring::attach(Application& app) {
     m_autoRefreshSetup =
         std::make_unique<AutoRefreshSetupScreen>(app, [this] { return m_shell.mainWindow(); });
     m_options = std::make_unique<OptionsScreen>(app, [this] { return m_shell.mainWindow(); });
+    m_optionsIntegration = std::make_unique<AppOptionsIntegration>(app);
+    m_options->setIntegration(m_optionsIntegration.get());
     m_shell.setOptionsOpener([this](const QString& caption) { m_options->showOptions(caption); });
     m_power =
         std::make_unique<PowerCountdownScreen>(app, [this]() -> QWidget* { return m_shell.mainWindow(); });
