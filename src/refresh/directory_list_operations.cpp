@@ -62,8 +62,7 @@ void FollowCaretFolder(Application& app, bool force, bool keepListSelection) {
     if (app.autoRefresh.reading)
         return;
     // The entry after the last one holds the row count the entries were built from.
-    const int built = d.entries.count() == 0 ? 0 : d.entries.nodeRow(d.entries.count());
-    if (built != app.playlist.count()) {
+    if (d.entries.count() > 0 && d.entries.nodeRow(d.entries.count()) != app.playlist.count()) {
         // The rows changed and the entries have not caught up yet.
         BuildDirectoryList(app);
         return;

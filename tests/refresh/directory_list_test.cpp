@@ -77,6 +77,15 @@ TEST(DirectoryList, EntriesAreTheFolderRowsAndOnlyFoldersWithSongsCount) {
     EXPECT_FALSE(one.screen.enabled);
     EXPECT_FALSE(one.app.commands.isEnabled(420));
     EXPECT_EQ(one.screen.caption, "/m");
+
+    // Songs without any folder row (a plain list of files): no entries, nothing to follow.
+    DirectoryRig flat;
+    flat.rig.rows({"0 /x.mp3", "0 /y.mp3"});
+    BuildDirectoryList(flat.app);
+    flat.rig.view.caret = 1;
+    FollowCaretFolder(flat.app, true, false);
+    EXPECT_EQ(flat.screen.count, 0);
+    EXPECT_EQ(flat.screen.caption, "");
 }
 
 TEST(DirectoryList, TheCaptionFollowsTheCaretAndStaysPutWithinAFolder) {

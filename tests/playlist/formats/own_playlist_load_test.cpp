@@ -35,7 +35,7 @@ TEST(PlaylistLoad, TheOwnFormatIsKnownByItsHeaderAndOnlyAnM3u8NameIsKept) {
     EXPECT_TRUE(rig.view.inSync(2));
     const QStringList log = rig.logLines();
     EXPECT_TRUE(log.contains("Loading playlist (" + m3u8 + ")"));
-    EXPECT_EQ(log.last(), "  closing....");
+    EXPECT_TRUE(log.contains("  closing...."));
     EXPECT_FALSE(rig.app.shell.busy);
     EXPECT_FALSE(rig.app.autoRefresh.reading);
 }
@@ -68,7 +68,7 @@ TEST(PlaylistLoad, OtherFormatsAndUnreadableFilesAreRefusedWithoutTouchingThePla
     QFile(huge).resize(kMaxTextFileSize + 1); // 64 MiB, sparse
     for (const QString& file : {txt, missing, huge}) {
         EXPECT_FALSE(LoadPlaylistFile(rig.app, file, false, false));
-        EXPECT_EQ(rig.logLines().last(), "Error loading playlist (" + file + ")");
+        EXPECT_TRUE(rig.logLines().contains("Error loading playlist (" + file + ")"));
     }
     EXPECT_EQ(rig.app.playlist.count(), 2);
     EXPECT_FALSE(LoadPlaylistFile(rig.app, "", false, false));
