@@ -16,9 +16,6 @@ using Run = void (*)(Application&, int);
 constexpr ActionOperation Op(Run run) {
     return {run, nullptr};
 }
-constexpr ActionOperation Gap(const char* waitsFor) {
-    return {nullptr, waitsFor};
-}
 
 // Slot -> operation. Local and global twins share one entry each.
 constexpr std::array<ActionOperation, kActionCount> kOperations = {{
@@ -182,9 +179,9 @@ constexpr std::array<ActionOperation, kActionCount> kOperations = {{
     /*157 GlobToolAutoRfPerformAlt*/ Op(DelayedAutoRefreshCommand),
     /*158 GlobShowPlayerDef*/ Op(ShowPlayer),
     /*159 GlobShowPlayerAlt*/ Op(ShowPlayer),
-    /*160 GlobShowMenuDef*/ Gap("popping up the menu (menus)"),
-    /*161 GlobShowMenuAdv*/ Gap("popping up the advanced menu (menus)"),
-    /*162 GlobShowMenuVol*/ Gap("popping up the volume menu (menus)"),
+    /*160 GlobShowMenuDef*/ Op(ShowMenuFromKey),
+    /*161 GlobShowMenuAdv*/ Op(ShowMenuFromKey),
+    /*162 GlobShowMenuVol*/ Op(ShowMenuFromKey),
     /*163 GlobShowTitle*/ Op(ShowTitleNotice),
     /*164 GlobPlayCurRemove*/ Op(RemoveCurrentSongRow),
     /*165 GlobPlayCurDelete*/ Op(DeleteCurrentFile),

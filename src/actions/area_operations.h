@@ -89,6 +89,7 @@ void OpenVolumeMixer(Application& app, int slot);
 void OpenHelp(Application& app, int slot);
 void AboutBox(Application& app, int slot);
 void ShowPlayer(Application& app, int slot);
+void ShowMenuFromKey(Application& app, int slot);
 void ShowPreviousSongs(Application& app, int slot);
 void RadioView(Application& app, int slot);
 void RadioReconnect(Application& app, int slot);

@@ -146,9 +146,7 @@ TEST_F(RemoteCommandsTest, ShowsHidesAndLeavesGapsVisible) {
     EXPECT_EQ(shell.window.shows.back(), ShowState::Normal);
     EXPECT_EQ(cmd(601), 1u);
     EXPECT_EQ(shell.window.minimiseCalls, 1);
-    EXPECT_EQ(cmd(590), 0u);
-    EXPECT_TRUE(
-        shell.debugLines.join('\n').contains("Remote command 590 is not available (the power countdown)"));
+    EXPECT_EQ(cmd(611), 0u); // not a command
     app.shell.switches.noMsg = true;
     EXPECT_EQ(cmd(600), 0u);
 }
