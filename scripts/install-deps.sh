@@ -21,6 +21,8 @@ packages=(
   pulseaudio pulseaudio-utils alsa-utils libasound2-plugins
   icecast2 ffmpeg sox espeak-ng socat openmpt123 fluidsynth libcdio-utils cd-paranoia
   dbus-daemon dbus-bin python3-dbus python3-gi playerctl
+  # desktop registrations (update-mime-database, gio, gsettings and the event-sounds schema)
+  shared-mime-info libglib2.0-bin gsettings-desktop-schemas gir1.2-glib-2.0 util-linux
   # starts the program's clock just before a timer's minute
   faketime
   fonts-dejavu-core fontconfig

@@ -143,7 +143,8 @@ const char16_t* Engine::text(int32_t code) {
         return keep(code, ffmpeg::VersionText() + ", libopenmpt " + tracker::LibraryVersion() +
                               ", libpulse " + pa_get_library_version() + ", ALSA " + snd_asoundlib_version());
     case 16:
-        return keep(code, Join(ffmpeg::PlayableExtensions(), ","));
+        // ";" between types: each is a choice of its own on the player's file formats page.
+        return keep(code, Join(ffmpeg::PlayableExtensions(), ";"));
     case 25: {
         // The default selection of used types: every type the engine can play.
         std::vector<std::string> types = ffmpeg::PlayableExtensions();
@@ -159,7 +160,7 @@ const char16_t* Engine::text(int32_t code) {
         std::vector<std::string> types = tracker::ModuleExtensions();
         for (const char* t : kMidiExtensions)
             types.emplace_back(t);
-        return keep(code, Join(types, ","));
+        return keep(code, Join(types, ";"));
     }
     case 18: // no exclusive trackers: every module can sound together with any other
         return keep(code, "");

@@ -64,6 +64,13 @@ void RemoveSelectedRows(Application& app, int slot);
 void RemoveCurrentSongRow(Application& app, int slot);
 void RemoveRowsOfOrigin(Application& app, int slot);
 
+// Auto-refresh and the directory list (refresh_operations.cpp)
+void PerformAutoRefreshCommand(Application& app, int slot);
+void DelayedAutoRefreshCommand(Application& app, int slot);
+void DirectoryListCommand(Application& app, int slot);
+void AutoRefreshSetupAction(Application& app, int slot);
+void RefreshAllDrives(Application& app, int slot);
+
 // Options (options_operations.cpp)
 void ToggleFading(Application& app, int slot);
 void ToggleSpectrum(Application& app, int slot);
@@ -72,6 +79,7 @@ void ToggleFollowSong(Application& app, int slot);
 void ToggleRemoveOption(Application& app, int slot);
 void SetEndSongMode(Application& app, int slot);
 void SaveAll(Application& app, int slot);
+void MoreSettings(Application& app, int slot);
 void SavePresetCommand(Application& app, int slot);
 void LoadPresetCommand(Application& app, int slot);
 
@@ -81,6 +89,7 @@ void OpenVolumeMixer(Application& app, int slot);
 void OpenHelp(Application& app, int slot);
 void AboutBox(Application& app, int slot);
 void ShowPlayer(Application& app, int slot);
+void ShowMenuFromKey(Application& app, int slot);
 void ShowPreviousSongs(Application& app, int slot);
 void RadioView(Application& app, int slot);
 void RadioReconnect(Application& app, int slot);

@@ -1,5 +1,6 @@
 #include "actions/area_operations.h"
 #include "app/application.h"
+#include "app/power.h"
 #include "app/shutdown.h"
 #include "config/layer_settings.h"
 #include "playlist/formats/own_playlist_writer.h"
@@ -206,18 +207,7 @@ void ShowSelectedInFileManager(Application& app, int) {
 }
 
 void Quit(Application& app, int) {
-    switch (app.shell.switches.quitAction) {
-    case QuitAction::Plain:
-        PlainQuit(app);
-        break;
-    case QuitAction::ShutDownComputer:
-    case QuitAction::Hibernate:
-    case QuitAction::Standby:
-    case QuitAction::SessionDialog:
-        // The power countdown and the session's log-out dialog come with the power integration.
-        app.log(QStringLiteral("Quit: the power countdown is not available yet"));
-        break;
-    }
+    QuitByQuitAction(app);
 }
 
 } // namespace tarnel::operations

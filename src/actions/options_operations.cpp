@@ -3,6 +3,7 @@
 #include "app/presets.h"
 #include "config/settings_file.h"
 #include "playlist/formats/own_playlist_writer.h"
+#include "shell/desktop_integration.h"
 
 namespace tarnel::operations {
 
@@ -45,12 +46,18 @@ void SetEndSongMode(Application& app, int slot) {
     Settings& s = app.settings;
     s.EndSongMode = slot == 63 ? (s.EndSongMode + 1) & 3 : slot - 59;
     app.commands.radioCheck(330, 333, 330 + s.EndSongMode);
+    // The MiniDisk record mode may silence the desktop's event sounds.
+    ApplyEventSounds(app);
 }
 
 void SaveAll(Application& app, int) {
     app.settings.FailSave = false;
     WriteSettingsFile(app, false, app.shell.spectrumAtStart);
     SaveOwnPlaylist(app, app.locations.defaultPlaylist(), true);
+}
+
+void MoreSettings(Application& app, int) {
+    app.ports.dialogs.showOptions(app.str(3782));
 }
 
 void SavePresetCommand(Application& app, int) {

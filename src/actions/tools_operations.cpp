@@ -45,6 +45,11 @@ void ShowPlayer(Application& app, int slot) {
     ShowPlayerFromTray(app, slot == kShowPlayerActivate);
 }
 
+// The menu, the advanced menu or the volume menu at the mouse (global keys 160..162).
+void ShowMenuFromKey(Application& app, int slot) {
+    PopupMenuFromKey(app, slot - 160);
+}
+
 void ShowPreviousSongs(Application& app, int) {
     app.ports.window.showPreviousSongs();
 }

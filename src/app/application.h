@@ -20,6 +20,10 @@
 #include "radio/radio.h"
 #include "radio/station_list.h"
 #include "refresh/auto_refresh_list.h"
+#include "refresh/directory_list.h"
+#include "refresh/drive_state.h"
+#include "shell/desktop_state.h"
+#include "shell/power_state.h"
 #include "shell/session_state.h"
 #include "sound/sound_system.h"
 #include "timers/timers.h"
@@ -34,6 +38,7 @@
 
 namespace tarnel {
 
+class AutoRefreshConnection;
 class GlobalKeyRegistration;
 class PlayerConnections;
 
@@ -116,10 +121,15 @@ public:
     StationList stations;
     Radio radio;
     AutoRefreshList autoRefresh;
+    AutoRefreshRun autoRefreshRun;
+    DirectoryListState directoryList;
+    DriveState drives;
     PlaybackRestoreHook playbackRestore;
     SoundSystem sound;
     Player player;
     SessionState session;
+    PowerState power;
+    DesktopState desktop;
     Timers timers;
     TickState tick;
     DeferredWork deferred;
@@ -131,6 +141,8 @@ public:
 private:
     // The player's ports to the playlist, the playlist file and the sound system.
     std::unique_ptr<PlayerConnections> m_playerConnections;
+    // The playlist's way to the auto-refresh folders.
+    std::unique_ptr<AutoRefreshConnection> m_autoRefreshConnection;
 };
 
 } // namespace tarnel

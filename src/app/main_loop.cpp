@@ -7,6 +7,7 @@
 #include "app/tick.h"
 #include "player/fade_timer.h"
 #include "shell/global_hot_keys.h"
+#include "shell/logind_power.h"
 #include "shell/logind_session.h"
 
 #include <QCoreApplication>
@@ -18,9 +19,14 @@ void RunPlayer(Application& app, const StartupEnvironment& env, const std::funct
     // Whether the user's session is in front: playback pauses while another user has the seat.
     LogindSession session;
     app.session.port = &session;
+    // A real run registers with the desktop, silences its sounds as asked and sets the priority.
+    app.desktop.active = true;
 
     // Logout, kill and Ctrl+C end the session in order, whatever the quit action.
     TerminationSignals terminationSignals([&app](int) { ShutDownOnSignal(app); });
+    // Power off, hibernate and suspend; the sound system closes before the machine sleeps, and a system
+    // shut-down ends the player in order too.
+    LogindPower power(app, [&app] { ShutDownOnSignal(app); });
 
     // Hand-overs of later starts, other programs' commands and the desktop's media-player controls.
     RemoteControl remoteControl(app);

@@ -7,6 +7,7 @@
 #include "config/layer_settings.h"
 #include "config/settings_file.h"
 #include "player/transport.h"
+#include "shell/desktop_integration.h"
 #include "ui_model/quick_files.h"
 #include "ui_model/shortcut_texts.h"
 
@@ -65,8 +66,12 @@ void FollowPreset(Application& app, const Settings& before, const PresetReading&
         app.shell.spectrumAtStart = r.spectrumWanted;
     if (app.sound.layer.query(4) != 0)
         commands.check(302, app.shell.spectrumAtStart);
-    if (s.Priority != before.Priority && app.sound.restart != nullptr)
-        app.sound.restart->applyPriority(s.Priority);
+    if (s.Priority != before.Priority)
+        ApplyPriority(app, s.Priority);
+    if (s.RegisterFolders != before.RegisterFolders)
+        ApplyWhileRunning(app, true);
+    if (s.DisableWindowsSounds != before.DisableWindowsSounds || s.EndSongMode != before.EndSongMode)
+        ApplyEventSounds(app);
     s.UsedFileTypes = NormaliseUsedFileTypes(s.UsedFileTypes, app.sound.facts);
     if (r.trayDiffers)
         ApplyTrayState(app, false);

@@ -6,6 +6,7 @@
 #include "config/settings_file.h"
 #include "player/shutdown_fade.h"
 #include "playlist/formats/own_playlist_writer.h"
+#include "shell/desktop_integration.h"
 #include "sound/sound_operations.h"
 
 #include <QTimer>
@@ -32,6 +33,8 @@ void ShutDown(Application& app) {
     if (!shell.quit) {
         shell.quit = true;
         app.setBusy(true);
+        // The desktop as the player found it: sounds back, while-running registrations gone.
+        EndDesktopIntegration(app);
 
         app.log(QStringLiteral("Killing timers and virtual window"));
 
@@ -79,6 +82,8 @@ void ShutDown(Application& app) {
         }
     }
 
+    if (app.desktop.active && app.settings.DisableWindowsSounds != 0)
+        RestoreEventSounds(app);
     const LaunchSwitches& sw = shell.switches;
     if (sw.noTaskManager && !sw.noTaskManagerKeep)
         app.log(QStringLiteral("Activating task manager"));

@@ -12,6 +12,7 @@
 #include "playlist/formats/playlist_loader.h"
 #include "playlist/playlist_capacity.h"
 #include "radio/radio_operations.h"
+#include "shell/desktop_integration.h"
 #include "sound/sound_operations.h"
 #include "timers/timer_files.h"
 #include "ui_model/shortcut_texts.h"
@@ -336,7 +337,8 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
         ReadSettingsFile(app);
 
     if (!normal) {
-        // The registry work of these runs belongs to the desktop integration; the run ends here.
+        // Only the desktop's clean-up: what a crashed run left registered or silenced goes.
+        RunRegistrationCleanUp(app, shell.runMode == RunMode::UninstallRegistration);
         shell.quit = true;
         return StartupResult::Quit;
     }
@@ -345,6 +347,8 @@ StartupResult RunStartup(Application& app, const StartupEnvironment& env) {
     ShowWindowForStartup(app);
     if (!PerformSettings(app) || !OpenSoundSystem(app))
         return StartupResult::Quit;
+    // Registrations for this run, the event sounds, the restore entry and the priority.
+    StartDesktopIntegration(app);
     // The tray icon as the settings ask; the shell mode never hides the window into the tray.
     if (shell.shellMode)
         app.settings.TrayMinimize = false;

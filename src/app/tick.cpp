@@ -1,12 +1,15 @@
 #include "app/tick.h"
 
 #include "app/application.h"
+#include "app/power.h"
 #include "app/tray.h"
 #include "player/player_tick.h"
 #include "player/sound_font_refresh.h"
 #include "playlist/playlist_search.h"
 #include "radio/radio_operations.h"
+#include "refresh/auto_refresh.h"
 #include "refresh/delayed_auto_refresh.h"
+#include "refresh/drives.h"
 #include "shell/session_pause.h"
 #include "timers/timer_scheduler.h"
 
@@ -59,6 +62,8 @@ void Tick(Application& app) {
     if (app.tick.running || app.shell.quit)
         return;
     ReentryGuard guard(app.tick.running);
+    // A power request that came while the player was busy gets its countdown now.
+    CheckDeferredPower(app);
 
     if (app.timers.screen != nullptr && app.timers.screen->viewShown())
         app.timers.screen->updateViewClock();
@@ -68,8 +73,8 @@ void Tick(Application& app) {
     CheckTimers(app);
     TrayTick(app);
 
+    AutoPlay autoPlay = AutoPlay::NotTried;
     if (!CheckIntroAndEndAfter(app)) {
-        AutoPlay autoPlay = AutoPlay::NotTried;
         if (!app.shell.busy) {
             CheckSession(app);
             autoPlay = CheckAutoPlay(app);
@@ -82,8 +87,9 @@ void Tick(Application& app) {
             CheckStreamTitle(app);
         }
     }
-    // The auto-refresh intervals attach here (skipped in a tick whose automatic playback read the folders,
-    // `AutoPlay::Refreshed`), then the power countdown.
+    // The auto-refresh intervals (not in a tick whose automatic playback read the folders).
+    if (autoPlay != AutoPlay::Refreshed)
+        AutoRefreshTick(app);
 }
 
 void StartFolderWatches(Application& app) {
@@ -97,6 +103,7 @@ void StartFolderWatches(Application& app) {
     for (const QString& folder : folders)
         if (const int monitor = t.folders->add(folder); monitor >= 0)
             t.soundFontMonitors.push_back(monitor);
+    StartDriveWatch(app);
 }
 
 } // namespace tarnel

@@ -191,6 +191,15 @@ void TrayClicked(Application& app, bool right) {
     }
 }
 
+void PopupMenuFromKey(Application& app, int which) {
+    const ShellState& shell = app.shell;
+    if (app.tray.port == nullptr || shell.unloading || shell.quit || which < 0 || which > 2)
+        return;
+    if (which == 2 && shell.kiosk && !shell.switches.volume)
+        return;
+    app.tray.port->popupMenu(which == 0 ? kMenu : which == 1 ? kAdvancedMenu : kVolumeMenu, 0);
+}
+
 void UpdateTrayIcon(Application& app) {
     if (app.tray.port != nullptr && app.tray.applied > 0)
         SendIcon(app);

@@ -21,6 +21,10 @@ void ShowPlayerFromTray(Application& app, bool activate);
 // A click on the icon: the left button (Activate) or the right (ContextMenu), as the options choose.
 void TrayClicked(Application& app, bool right);
 
+// A global key's menu at the mouse: 0 the menu, 1 the advanced menu, 2 the volume menu (in kiosk mode only
+// with --volume).
+void PopupMenuFromKey(Application& app, int which);
+
 // The player state or its caption changed: the icon's picture and tooltip follow.
 void UpdateTrayIcon(Application& app);
 

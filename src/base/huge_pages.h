@@ -9,4 +9,8 @@ namespace tarnel {
 // thousands. Only advice: nothing changes where the kernel does not follow it.
 void AdviseHugePages(const void* data, std::size_t bytes);
 
+// Gives the whole pages inside [data, data + bytes) of a heap buffer back to the kernel: they read as zeros
+// afterwards. For the front of a large buffer that has been read and will not be read again.
+void DiscardPages(void* data, std::size_t bytes);
+
 } // namespace tarnel

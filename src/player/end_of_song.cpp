@@ -48,7 +48,7 @@ void EndOfSongProcessing(Application& app, const SongEnding& e) {
         !(pl.next.queued() && pl.next.row == pl.curItem))
         RemoveCurrentSong(app, false);
     if (pl.count() == 0 && pl.autoRefresh().hasDirectories())
-        pl.autoRefresh().perform();
+        pl.autoRefresh().perform(AutoRefreshCause::RanEmpty);
 
     if (pl.count() > 0) {
         const int mode = settings.EndSongMode;

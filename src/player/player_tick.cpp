@@ -175,7 +175,7 @@ AutoPlay CheckAutoPlay(Application& app) {
         return AutoPlay::Tried;
     }
     if (pl.autoRefresh().hasDirectories()) {
-        pl.autoRefresh().perform();
+        pl.autoRefresh().perform(AutoRefreshCause::AutoPlayEmpty);
         return AutoPlay::Refreshed;
     }
     p.autoPlayStamp = now;

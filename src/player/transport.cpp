@@ -172,7 +172,7 @@ void Play(Application& app) {
         }
     } else {
         if (pl.count() == 0 && pl.autoRefresh().hasDirectories())
-            pl.autoRefresh().perform();
+            pl.autoRefresh().perform(AutoRefreshCause::RanEmpty);
         if (pl.count() == 0) {
             p.playing = false;
         } else if (!SongStart(app, RequestFromFlags(kStartForced))) {

@@ -44,9 +44,19 @@ void Playlist::setCapacity(std::int64_t capacity, std::uint32_t seed) {
     m_nearFullThreshold = static_cast<int>(std::lround(c * 0.925));
     shuffle.random.seed(seed);
     shuffle.cursor.assign(static_cast<std::size_t>((c - 1) / 16 + 2), 0);
-    std::uniform_int_distribution<int> start(0, 15);
-    for (std::uint8_t& cur : shuffle.cursor)
-        cur = static_cast<std::uint8_t>(start(shuffle.random));
+    // A random start 0..15 for every block: eight of them from each 32-bit draw (a few hundred thousand
+    // blocks are set up at every start).
+    std::uint32_t bits = 0;
+    int left = 0;
+    for (std::uint8_t& cur : shuffle.cursor) {
+        if (left == 0) {
+            bits = static_cast<std::uint32_t>(shuffle.random());
+            left = 8;
+        }
+        cur = static_cast<std::uint8_t>(bits & 15u);
+        bits >>= 4;
+        --left;
+    }
 }
 
 void Playlist::shrinkToOne() {

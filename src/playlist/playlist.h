@@ -181,7 +181,7 @@ private:
     class NoAutoRefresh final : public AutoRefreshPort {
     public:
         bool hasDirectories() const override { return false; }
-        void perform() override {}
+        void perform(AutoRefreshCause) override {}
         bool readingRunning() const override { return false; }
     };
 

@@ -83,12 +83,26 @@ public:
     virtual void setTrackerLooping(bool on) = 0;
 };
 
+// Why the auto-refresh folders are read again; each cause has its own way of doing it.
+enum class AutoRefreshCause {
+    Command,         // the Perform autorefresh command or a remote request
+    Interval,        // the refresh interval elapsed
+    Delayed,         // a delayed refresh is due
+    MonitorsChanged, // the change monitors saw something
+    SetupChanged,    // the folders or intervals were changed in the setup
+    MissingSong,     // a song to be played is gone and came from the folders
+    AutoPlayEmpty,   // automatic playback found the playlist empty
+    AfterLoad,       // a playlist was loaded
+    RanEmpty,        // the playlist ran empty on playback start, song end or skip
+    CurrentRemoved,  // the playlist ran empty by removing the current song
+};
+
 // The auto-refresh folders, as far as the playlist needs them.
 class AutoRefreshPort {
 public:
     virtual ~AutoRefreshPort() = default;
     virtual bool hasDirectories() const = 0;
-    virtual void perform() = 0;
+    virtual void perform(AutoRefreshCause cause) = 0;
     // An automatic reading (a folder read, a drop, a refresh) runs and the playlist must not change under it.
     virtual bool readingRunning() const = 0;
 };

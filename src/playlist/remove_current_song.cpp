@@ -37,7 +37,7 @@ void RemoveCurrentSong(Application& app, bool holdPosition) {
             pl.curItem = pl.count() > 0 ? pl.count() - 1 : 0;
     }
     if (pl.count() == 0 && pl.autoRefresh().hasDirectories())
-        pl.autoRefresh().perform();
+        pl.autoRefresh().perform(AutoRefreshCause::CurrentRemoved);
 }
 
 } // namespace tarnel

@@ -87,7 +87,7 @@ void CheckMissingFile(Application& app, int row) {
     if ((pl.rows.flags(row) & kAutoRefreshItem) != 0) {
         app.log(QStringLiteral("  not found. is autorefresh"));
         ReadingStatus status(app);
-        pl.autoRefresh().perform();
+        pl.autoRefresh().perform(AutoRefreshCause::MissingSong);
         LeaveStateWhenEmpty(app);
         return;
     }

@@ -82,7 +82,7 @@ void PlayNextCommand(Application& app, bool userInitiated, int direction, int st
         ClearNextSong(app);
     }
     if (pl.count() == 0 && pl.autoRefresh().hasDirectories())
-        pl.autoRefresh().perform();
+        pl.autoRefresh().perform(AutoRefreshCause::RanEmpty);
 
     if (app.settings.RepeatMode == 0 && !pl.next.queued() && !userInitiated && pl.count() > 0) {
         const int kept = pl.curItem;

@@ -13,9 +13,11 @@ int StationList::add(const QString& caption, const QString& address, const QStri
     if (s.caption.isEmpty())
         s.caption = s.address;
     const QString key = s.caption.toLower();
-    // Before the first station whose caption sorts above the new one: equal captions keep their order.
-    const auto at = std::find_if(m_stations.begin(), m_stations.end(),
-                                 [&key](const Station& other) { return other.caption.toLower() > key; });
+    // Before the first station whose caption sorts above the new one: equal captions keep their order. The
+    // list is kept sorted, so a binary search finds the place (a long list read from a playlist stays quick).
+    const auto at = std::upper_bound(
+        m_stations.begin(), m_stations.end(), key,
+        [](const QString& newKey, const Station& other) { return newKey < other.caption.toLower(); });
     const auto placed = m_stations.insert(at, std::move(s));
     return static_cast<int>(placed - m_stations.begin());
 }

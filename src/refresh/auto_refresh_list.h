@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/tree_change_watch.h"
+
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -23,6 +25,8 @@ struct AutoRefreshList {
     bool delayedPending = false;
     std::int64_t delayedSince = 0;           // steady ms
     std::uint32_t delayedTransportStamp = 0; // the player's transport stamp when it was asked for
+    // A refresh itself runs (removing and reading the folders again).
+    bool refreshRunning = false;
 
     // Takes an absolute folder unless it is already in the list or lies inside a listed one; listed folders
     // inside it leave the list. Trailing "/" are dropped. False when the folder was not taken.
@@ -33,6 +37,30 @@ struct AutoRefreshList {
 
 private:
     static long long Magnitude(int v) { return v < 0 ? -static_cast<long long>(v) : v; }
+};
+
+// The folders and intervals as the setup dialog edits them.
+struct AutoRefreshSetup {
+    std::vector<QString> directories;
+    int timerMinutes = 0;   // negative: off, the magnitude kept
+    int monitorMinutes = 0; // negative: off, the magnitude kept
+};
+
+// The setup dialog: shows `current` and returns the confirmed values, or nothing when cancelled.
+class AutoRefreshSetupPort {
+public:
+    virtual ~AutoRefreshSetupPort() = default;
+    virtual bool runSetup(AutoRefreshSetup& values) = 0;
+};
+
+// What the refreshes keep while the player runs: the change monitors of the folders and when the
+// interval and the monitor check last started.
+struct AutoRefreshRun {
+    TreeChangeWatch monitors;
+    bool monitorsOn = false;
+    std::int64_t refreshSince = 0; // steady ms
+    std::int64_t monitorSince = 0; // steady ms
+    AutoRefreshSetupPort* setup = nullptr;
 };
 
 } // namespace tarnel

@@ -278,6 +278,11 @@ void UiShell::soundFontMenuChanged() {
         ShowSoundFontMenu(m_app->player.soundFontMenu, m_window->menus());
 }
 
+void UiShell::drivesChanged() {
+    if (m_window && m_app != nullptr)
+        RefreshDriveMenus(*m_app, m_window->menus());
+}
+
 int& UiShell::modalDepth() {
     return m_app != nullptr ? m_app->shell.modalDepth : m_unattachedDepth;
 }

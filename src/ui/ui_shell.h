@@ -71,6 +71,7 @@ public:
     // MenuPort: the run-time menu lists follow the documents folder and the engine's soundfonts.
     void quickFilesChanged() override;
     void soundFontMenuChanged() override;
+    void drivesChanged() override;
     void popupSoundFontMenu() override {}
 
     // DialogPort
@@ -85,6 +86,12 @@ public:
     QString saveFile(const SaveFileRequest& request) override;
     QString chooseFolder(const QString& title, const QString& startFolder) override;
     int askDropCommand() override;
+    void showOptions(const QString& caption) override {
+        if (m_showOptions)
+            m_showOptions(caption);
+    }
+    // Who opens the options dialog (the wiring); without one the command does nothing.
+    void setOptionsOpener(std::function<void(const QString&)> open) { m_showOptions = std::move(open); }
 
     MainWindow* mainWindow() const { return m_window.get(); }
     TitleNotice* titleNotice() const { return m_notice.get(); }
@@ -95,6 +102,7 @@ private:
     void showSongLine();
 
     MainWindowHooks m_hooks;
+    std::function<void(const QString&)> m_showOptions;
     // Questions asked before the application is attached count nowhere.
     int& modalDepth();
 

@@ -1,6 +1,7 @@
 #include "ui/ui_wiring.h"
 
 #include "actions/execute_action.h"
+#include "app/power.h"
 #include "app/presets.h"
 #include "app/shutdown.h"
 #include "app/tray.h"
@@ -19,7 +20,13 @@ MainWindowHooks UiWiring::hooks() {
         // Closing the window asks for the quit action; it runs from the main loop, not inside the close
         // event.
         m_pump.postWork([this] {
-            if (m_app != nullptr)
+            if (m_app == nullptr)
+                return;
+            // The quit actions that power the computer down start their countdown; the others quit.
+            const QuitAction q = m_app->shell.switches.quitAction;
+            if (q == QuitAction::ShutDownComputer || q == QuitAction::Hibernate || q == QuitAction::Standby)
+                QuitByQuitAction(*m_app);
+            else
                 PlainQuit(*m_app);
         });
     };
@@ -66,6 +73,14 @@ void UiWiring::attach(Application& app) {
         [this]() -> MenuSet* { return m_shell.mainWindow() ? &m_shell.mainWindow()->menus() : nullptr; });
     app.tray.port = m_tray.get();
     m_radio = std::make_unique<RadioScreen>(app, [this] { return m_shell.mainWindow(); });
+    m_autoRefreshSetup =
+        std::make_unique<AutoRefreshSetupScreen>(app, [this] { return m_shell.mainWindow(); });
+    m_options = std::make_unique<OptionsScreen>(app, [this] { return m_shell.mainWindow(); });
+    m_optionsIntegration = std::make_unique<AppOptionsIntegration>(app);
+    m_options->setIntegration(m_optionsIntegration.get());
+    m_shell.setOptionsOpener([this](const QString& caption) { m_options->showOptions(caption); });
+    m_power =
+        std::make_unique<PowerCountdownScreen>(app, [this]() -> QWidget* { return m_shell.mainWindow(); });
     app.commands.setListener(nullptr);
 }
 

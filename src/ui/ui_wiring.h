@@ -1,7 +1,11 @@
 #pragma once
 
 #include "app/application.h"
+#include "app/options_integration.h"
+#include "ui/dialogs/auto_refresh_setup_dialog.h"
+#include "ui/dialogs/power_countdown_dialog.h"
 #include "ui/dialogs/sound_dialogs.h"
+#include "ui/options/options_screen.h"
 #include "ui/tray/tray_icon.h"
 #include "ui/ui_shell.h"
 #include "ui/views/radio_screen.h"
@@ -40,6 +44,10 @@ private:
     std::unique_ptr<TimersScreen> m_timers;
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<RadioScreen> m_radio;
+    std::unique_ptr<AutoRefreshSetupScreen> m_autoRefreshSetup;
+    std::unique_ptr<AppOptionsIntegration> m_optionsIntegration;
+    std::unique_ptr<OptionsScreen> m_options;
+    std::unique_ptr<PowerCountdownScreen> m_power;
 };
 
 } // namespace tarnel

@@ -53,6 +53,7 @@ public:
     virtual ~MenuPort() = default;
     virtual void quickFilesChanged() = 0;    // re-read the playlist, preset and timer file menus
     virtual void soundFontMenuChanged() = 0; // the MIDI-instrument list was read again
+    virtual void drivesChanged() {}          // the detected drives changed: the Refresh drive content menus
     virtual void popupSoundFontMenu() = 0;   // show the MIDI-instrument menu at the mouse
 };
 
@@ -102,6 +103,8 @@ public:
     virtual QString chooseFolder(const QString& /*title*/, const QString& /*startFolder*/) { return {}; }
     // The menu that asks what to do with dropped files, at the pointer: 1900..1904, or 0 for nothing.
     virtual int askDropCommand() { return 0; }
+    // The options dialog, modal, with the caption given.
+    virtual void showOptions(const QString& /*caption*/) {}
 };
 
 // How the main window is shown at start-up.

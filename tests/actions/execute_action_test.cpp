@@ -25,39 +25,19 @@ protected:
 
 } // namespace
 
-// Load playlist (code 31) has no operation yet, Add files (code 10) has one; a gap run from a key is refused
-// with one log line and nothing else.
-TEST_F(ExecuteActionTest, ActionsWithoutOperationAreGreyedEverywhereAndRefusedWithOneLine) {
-    GreyActionsWithoutOperation(app);
-    int greyed = 0;
-    for (int code = 0; code < CommandState::kCodes; ++code) {
-        const int slot = ActionSlotForMenuCode(code);
-        if (slot < 0)
-            continue;
-        const bool exists = ActionOperationFor(slot).run != nullptr;
-        EXPECT_EQ(app.commands.isEnabled(code), exists) << "code " << code;
-        greyed += !exists;
+// Every action has its operation: none is refused for lacking one, and no menu code is greyed for it.
+TEST_F(ExecuteActionTest, EveryActionHasItsOperationAndNoMenuItemIsGreyedForLackingOne) {
+    for (int slot = 0; slot < kActionCount; ++slot) {
+        if (!ActionName(slot).isEmpty()) {
+            EXPECT_NE(ActionOperationFor(slot).run, nullptr) << ActionName(slot).toString().toStdString();
+        }
     }
-    EXPECT_GT(greyed, 0);
-    EXPECT_TRUE(app.commands.isEnabled(10));
-    // A menu code whose action is still missing stays grey, whatever else enables it.
-    int missingCode = -1;
-    for (int code = 0; code < CommandState::kCodes && missingCode < 0; ++code)
-        if (const int slot = ActionSlotForMenuCode(code);
-            slot >= 0 && ActionOperationFor(slot).run == nullptr)
-            missingCode = code;
-    ASSERT_GE(missingCode, 0);
-    app.commands.enable(missingCode, true);
-    EXPECT_FALSE(app.commands.isEnabled(missingCode));
-
-    const int slot = ActionSlotForMenuCode(missingCode);
-    const qsizetype before = f.debugLines.size();
-    ExecuteAction(app, slot, true);
-    ASSERT_EQ(f.debugLines.size(), before + 1);
-    const QString expected = QLatin1String("Action ") + ActionName(slot).toString() +
-                             QLatin1String(" is not available (") +
-                             QLatin1String(ActionOperationFor(slot).waitsFor) + u')';
-    EXPECT_TRUE(f.debugLines.last().endsWith(expected)) << f.debugLines.last().toStdString();
+    GreyActionsWithoutOperation(app);
+    for (int code = 0; code < CommandState::kCodes; ++code) {
+        if (ActionSlotForMenuCode(code) >= 0) {
+            EXPECT_TRUE(app.commands.isEnabled(code)) << "code " << code;
+        }
+    }
 }
 
 TEST_F(ExecuteActionTest, ShowPreviousSongsOpensTheListFromItsKeyAndItsMenu) {

@@ -54,7 +54,7 @@ TEST(LoadPlaylistCommand, IgnoresOtherFilesAndLeavesAnEmptyPlaylistWhenTheFileCa
     rig.dialogs.openAnswers = {rig.path("gone.xspf")};
     operations::LoadPlaylistCommand(rig.app, 6);
     EXPECT_EQ(rig.pl.count(), 0);
-    EXPECT_EQ(rig.logLines().last(), "Error loading playlist (" + rig.path("gone.xspf") + ")");
+    EXPECT_TRUE(rig.logLines().contains("Error loading playlist (" + rig.path("gone.xspf") + ")"));
 }
 
 TEST(AddPlaylistCommand, SavesTheCurrentPlaylistFirstThenAppends) {

@@ -1,3 +1,4 @@
+#include "actions/execute_action.h"
 #include "app/application.h"
 #include "app/tray.h"
 #include "support/fakes.h"
@@ -181,6 +182,21 @@ TEST_F(TrayTest, ClicksOpenTheMenuTheStateAndOptionsChoose) {
         ASSERT_FALSE(t.events.isEmpty());
         EXPECT_EQ(t.events.last(), c.expected);
     }
+}
+
+// The global keys' menus pop up at the mouse; the volume menu in kiosk mode only with --volume.
+TEST_F(TrayTest, GlobalKeysPopUpTheirMenus) {
+    start();
+    for (int slot : {160, 161, 162})
+        ExecuteAction(app, slot, true);
+    EXPECT_EQ(tray.events, QStringList({"menu 3 default 0", "menu 2 default 0", "menu 4 default 0"}));
+    tray.events.clear();
+    app.shell.kiosk = true;
+    ExecuteAction(app, 162, true);
+    EXPECT_TRUE(tray.events.isEmpty());
+    app.shell.switches.volume = true;
+    ExecuteAction(app, 162, true);
+    EXPECT_EQ(tray.events, QStringList({"menu 4 default 0"}));
 }
 
 TEST_F(TrayTest, ClickWhereNoIconShouldBeIsOnlyLogged) {

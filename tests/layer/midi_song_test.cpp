@@ -80,9 +80,10 @@ TEST_F(MidiSong, TheSoundFontListHasTheSystemsAndTheExtraFolder) {
 }
 
 TEST_F(MidiSong, MidiFilesLoadWithTheirLengthAndAreReportedAsMidi) {
-    const std::string types = "," + U8(voSSLayer_GetInfoStringW(17)) + ",";
+    // One type per group: ";" between them.
+    const std::string types = ";" + U8(voSSLayer_GetInfoStringW(17)) + ";";
     for (const char* t : {"mid", "midi", "rmi", "kar"})
-        EXPECT_NE(types.find(std::string(",") + t + ","), std::string::npos) << t;
+        EXPECT_NE(types.find(std::string(";") + t + ";"), std::string::npos) << t;
     const std::pair<const char*, int> files[] = {{"c_maj_melody.mid", 7975},
                                                  {"train_filled_with_cash.mid", 69889}};
     for (const auto& [name, length] : files) {

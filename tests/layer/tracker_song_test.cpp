@@ -47,9 +47,10 @@ TEST_F(TrackerSong, TheEngineSaysWhatItCanDoWithModules) {
     EXPECT_EQ(voSSLayer_CanUseItem(6), 1 | 4 | 8) << "order numbers, millisecond positions, time per order";
     EXPECT_EQ(voSSLayer_CanUseItem(9), 1) << "modules sound together";
     EXPECT_EQ(U8(voSSLayer_GetInfoStringW(18)), "") << "so there is no exclusive list";
-    const std::string types = "," + U8(voSSLayer_GetInfoStringW(17)) + ",";
+    // One type per group: ";" between them.
+    const std::string types = ";" + U8(voSSLayer_GetInfoStringW(17)) + ";";
     for (const char* t : {"mod", "s3m", "xm", "it", "mptm", "669", "mtm", "stm"})
-        EXPECT_NE(types.find(std::string(",") + t + ","), std::string::npos) << t;
+        EXPECT_NE(types.find(std::string(";") + t + ";"), std::string::npos) << t;
     const std::string used = "," + U8(voSSLayer_GetInfoStringW(25)) + ",";
     EXPECT_NE(used.find(",xm,"), std::string::npos) << "modules are used by default";
     EXPECT_NE(used.find(",mp3,"), std::string::npos);

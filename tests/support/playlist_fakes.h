@@ -179,11 +179,15 @@ private:
 class FakeAutoRefresh final : public AutoRefreshPort {
 public:
     bool hasDirectories() const override { return directories; }
-    void perform() override { ++performed; }
+    void perform(AutoRefreshCause cause) override {
+        ++performed;
+        causes.push_back(cause);
+    }
     bool readingRunning() const override { return reading; }
     bool directories = false;
     bool reading = false;
     int performed = 0;
+    std::vector<AutoRefreshCause> causes;
 };
 
 class RecordingSearchView final : public SearchViewPort {

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarnel::test {
 
@@ -23,6 +24,13 @@ QProcessEnvironment OffscreenEnvironment() {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.remove("DISPLAY");
     env.remove("DBUS_SESSION_BUS_ADDRESS");
+    // Never the machine's system bus (logind would power it off), never the user's desktop settings,
+    // registrations or autostart entries: a test that needs them sets its own.
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/tarnel-test-system-bus");
+    const QString desktop = QDir::tempPath() + QStringLiteral("/tarnel-test-desktop-%1").arg(::getpid());
+    env.insert("XDG_CONFIG_HOME", desktop + "/config");
+    env.insert("XDG_DATA_HOME", desktop + "/data");
+    env.insert("GSETTINGS_BACKEND", "memory");
     return env;
 }
 

@@ -143,10 +143,11 @@ TEST(MainWindow, LayoutFollowsTheFileInfoSettingTheListsAndTheDirectoryPosition)
     EXPECT_FALSE(run.child("fileInfo")->isVisibleTo(&w));
     const int avail = h - bottom->height();
 
-    // Drop-down: the header on top, the playlist under it, the list hidden until opened.
+    // Drop-down: the header on top, its splitter and the playlist under it, the list hidden until opened.
     w.setDirectoryListPosition(0);
     QWidget* header = run.child("directoryHeader");
-    EXPECT_EQ(playlist->geometry().top(), header->geometry().bottom() + 1);
+    EXPECT_EQ(run.child("splitterVrt")->geometry().top(), header->geometry().bottom() + 1);
+    EXPECT_EQ(playlist->geometry().top(), header->geometry().bottom() + 1 + MainWindow::kSplitterSize);
     EXPECT_FALSE(dirList->isVisibleTo(&w));
     run.menus().dispatch(1420);
     EXPECT_TRUE(dirList->isVisibleTo(&w));

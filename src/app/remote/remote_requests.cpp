@@ -2,6 +2,7 @@
 
 #include "actions/execute_action.h"
 #include "app/application.h"
+#include "app/power.h"
 #include "app/presets.h"
 #include "app/remote/shared_memory_query.h"
 #include "app/tray.h"
@@ -165,6 +166,14 @@ std::uint32_t AbortReading(Application& app, int, bool refused) {
     return Act(app, 170, refused);
 }
 
+std::uint32_t AutoRefresh(Application& app, int, bool refused) {
+    return Act(app, 156, refused);
+}
+
+std::uint32_t DelayedAutoRefresh(Application& app, int, bool refused) {
+    return Act(app, 157, refused);
+}
+
 // Toggle (first code), on, off of a switch behind a toggling action; the reply is the setting.
 std::uint32_t Switch(Application& app, int code, bool refused, int first, int slot, const bool& setting) {
     if (!refused) {
@@ -173,6 +182,15 @@ std::uint32_t Switch(Application& app, int code, bool refused, int first, int sl
             ExecuteAction(app, slot, false);
     }
     return Flag(setting);
+}
+
+std::uint32_t Spectrum(Application& app, int code, bool refused) {
+    return Switch(app, code, refused, 420, 52, app.shell.spectrumAtStart);
+}
+
+// The title notice, as the show-title key shows it: only while a song plays.
+std::uint32_t TitleNotice(Application& app, int, bool refused) {
+    return Act(app, 163, refused);
 }
 
 std::uint32_t FileInfos(Application& app, int code, bool refused) {
@@ -239,6 +257,14 @@ std::uint32_t IrTimer(Application& app, int code, bool refused) {
     return 1;
 }
 
+// Shut the computer down after the countdown; the dialog runs from the main loop, not inside the request.
+std::uint32_t PowerCountdown(Application& app, int, bool refused) {
+    if (refused)
+        return 0;
+    app.pump.postWork([&app] { RequestPowerCode(app, 2); });
+    return 1;
+}
+
 std::uint32_t ShowPlayer(Application& app, int, bool refused) {
     if (refused)
         return 0;
@@ -262,14 +288,14 @@ constexpr std::array<RemoteCommand, 26> kCommands = {{
     {230, 240, VolumeLevel, nullptr},
     {300, 307, Selection, nullptr},
     {318, 319, PageList, nullptr},
-    {320, 320, nullptr, "auto-refresh"},
+    {320, 320, AutoRefresh, nullptr},
     {330, 331, Remove, nullptr},
-    {340, 340, nullptr, "the delayed auto-refresh"},
+    {340, 340, DelayedAutoRefresh, nullptr},
     {360, 360, AbortReading, nullptr},
     {390, 392, FileInfos, nullptr},
     {400, 403, Repeat, nullptr},
     {410, 412, Fading, nullptr},
-    {420, 422, nullptr, "the spectrum analyzer"},
+    {420, 422, Spectrum, nullptr},
     {430, 432, RemoveOption, nullptr},
     {440, 442, RemoveOption, nullptr},
     {450, 452, RemoveOption, nullptr},
@@ -278,10 +304,10 @@ constexpr std::array<RemoteCommand, 26> kCommands = {{
     {510, 510, IrTimer, nullptr},
     {512, 513, IrTimer, nullptr},
     {515, 518, IrTimer, nullptr},
-    {590, 590, nullptr, "the power countdown"},
+    {590, 590, PowerCountdown, nullptr},
     {600, 600, ShowPlayer, nullptr},
     {601, 601, HidePlayer, nullptr},
-    {610, 610, nullptr, "the title notice"},
+    {610, 610, TitleNotice, nullptr},
 }};
 
 // ---- shared-memory queries ----

@@ -7,6 +7,8 @@
 #include "playlist/formats/foreign_entry.h"
 #include "playlist/music_file_types.h"
 
+#include <algorithm>
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace tarnel {
@@ -93,8 +95,11 @@ QString ForeignReaderLogLine(ForeignFormat format) {
     return {};
 }
 
+// From this many lines on, the heap is trimmed after a load.
+constexpr std::size_t kTrimAfterLines = 10000;
+
 void ReadForeignPlaylist(Application& app, ForeignFormat format, TextLines lines, const QString& playlistPath,
-                         bool readAsUtf16) {
+                         bool readAsUtf16, const std::function<void(const char* before)>& textRead) {
     app.log(ForeignReaderLogLine(format));
     Playlist& pl = app.playlist;
     pl.addBuffer.clear();
@@ -104,10 +109,26 @@ void ReadForeignPlaylist(Application& app, ForeignFormat format, TextLines lines
         bytes += line.size();
     pl.addBuffer.reserve(lines.size(), bytes);
     LoadSink sink(app, playlistPath);
-    ReadForeignEntries(format, lines, readAsUtf16, sink);
+    // The formats of one entry per line are read a batch of lines at a time, so that the text behind can go.
+    const bool lineByLine = format != ForeignFormat::Xspf && format != ForeignFormat::Wpl;
+    if (lineByLine && textRead) {
+        constexpr std::size_t kBatch = std::size_t(1) << 15;
+        for (std::size_t at = 0; at < lines.size() && !pl.abortReading; at += kBatch) {
+            textRead(lines[at].data());
+            ReadForeignEntries(format, lines.subspan(at, std::min(kBatch, lines.size() - at)), readAsUtf16,
+                               sink);
+        }
+    } else {
+        ReadForeignEntries(format, lines, readAsUtf16, sink);
+    }
+    if (textRead)
+        textRead(nullptr);
     BatchAppend(app, false, pl.addBuffer.size(), app.settings.Sorting);
     // A hundred thousand paths need not stay staged once they are rows.
     pl.addBuffer.release();
+    // What the staging and the text left in the heap goes back to the kernel.
+    if (lines.size() >= kTrimAfterLines)
+        ::malloc_trim(0);
 }
 
 } // namespace tarnel

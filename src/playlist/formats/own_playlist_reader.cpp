@@ -10,6 +10,7 @@
 #include <cctype>
 #include <limits>
 #include <optional>
+#include <span>
 #include <sys/stat.h>
 
 namespace tarnel {
@@ -91,7 +92,16 @@ public:
           m_check(app.settings.CheckSongsOnPlaylistLoad), m_playable(EngineFileTypes()),
           m_lastPause(app.clock.steadyMs()) {}
 
-    void read(std::span<const std::string_view> lines) {
+    void read(const OwnPlaylistPieces& pieces) {
+        std::vector<std::string_view> lines;
+        while (!m_stop && pieces(lines))
+            readPiece(lines);
+        if (m_changed)
+            CompactEmptyNodes(m_app, true);
+    }
+
+private:
+    void readPiece(std::span<const std::string_view> lines) {
         for (std::size_t i = 0; i < lines.size() && !m_stop; ++i) {
             const std::string_view line = lines[i];
             if (line.empty())
@@ -113,11 +123,8 @@ public:
             else
                 readSong(line);
         }
-        if (m_changed)
-            CompactEmptyNodes(m_app, true);
     }
 
-private:
     void readTag(const QString& name, QStringView value) {
         const bool takeState = !m_options.append;
         const bool takeOptions =
@@ -332,15 +339,12 @@ private:
 
 } // namespace
 
-void ReadOwnPlaylist(Application& app, std::span<const std::string_view> lines,
+void ReadOwnPlaylist(Application& app, std::size_t textBytes, const OwnPlaylistPieces& pieces,
                      const OwnPlaylistReadOptions& options, StoredPlayerState& state) {
     // The rows' text is about the file's text: room for it in one step, so that a large list is not copied
     // over and over (into fresh pages each time) while it grows.
-    std::size_t bytes = 0;
-    for (const std::string_view line : lines)
-        bytes += line.size();
-    app.playlist.rows.reserveText(bytes + bytes / 8);
-    OwnPlaylistReader(app, options, state).read(lines);
+    app.playlist.rows.reserveText(textBytes + textBytes / 8);
+    OwnPlaylistReader(app, options, state).read(pieces);
 }
 
 } // namespace tarnel

@@ -3,9 +3,11 @@
 #include "playlist/formats/own_playlist_playback.h"
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
-#include <span>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 namespace tarnel {
 
@@ -35,11 +37,16 @@ struct OwnPlaylistReadOptions {
     bool restoreState = false;
 };
 
-// Reads the lines after the header (valid UTF-8) into the playlist, the auto-refresh list and the station
-// list, and the player state into `state`. Unknown tags are ignored; bad depths, missing folders and files
-// (when songs are checked on load) are logged and dropped, and folders left empty are removed. Waiting events
-// are handled every 64 songs; the abort flag ends the reading. The caller builds the view's rows.
-void ReadOwnPlaylist(Application& app, std::span<const std::string_view> lines,
+// Hands out the lines after the header piece by piece: fills `lines` with the next piece and returns false
+// when there is none. A piece never ends inside a station's lines (it ends after a line that is no tag).
+using OwnPlaylistPieces = std::function<bool(std::vector<std::string_view>& lines)>;
+
+// Reads the lines after the header (valid UTF-8, `textBytes` in all) into the playlist, the auto-refresh list
+// and the station list, and the player state into `state`. Unknown tags are ignored; bad depths, missing
+// folders and files (when songs are checked on load) are logged and dropped, and folders left empty are
+// removed. Waiting events are handled every 64 songs; the abort flag ends the reading. The caller builds the
+// view's rows.
+void ReadOwnPlaylist(Application& app, std::size_t textBytes, const OwnPlaylistPieces& pieces,
                      const OwnPlaylistReadOptions& options, StoredPlayerState& state);
 
 } // namespace tarnel

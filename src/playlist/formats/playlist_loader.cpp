@@ -19,6 +19,7 @@
 #include <QStringDecoder>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarnel {
@@ -112,7 +113,8 @@ struct Utf8Lines {
     bool ok = false;
     bool utf16 = false; // the file was UTF-16LE
     QByteArray text;
-    std::vector<std::string_view> lines;
+    QByteArrayView body;                 // the text after a byte order mark, up to a zero
+    std::vector<std::string_view> lines; // filled by SplitLines where the whole file is taken at once
 };
 
 QByteArrayView CutAtZero(QByteArrayView body) {
@@ -211,10 +213,83 @@ Utf8Lines ReadUtf8Lines(const QString& path, TextEncoding defaultEncoding, bool 
             body = out.text;
         }
     }
-    SplitLines(body, out.lines);
+    out.body = body;
     out.ok = true;
     return out;
 }
+
+// The first line of the text and where the next one starts.
+std::pair<std::string_view, qsizetype> FirstLine(QByteArrayView body) {
+    const char* p = body.data();
+    const qsizetype n = body.size();
+    qsizetype end = 0;
+    while (end < n && p[end] != '\n' && p[end] != '\r')
+        ++end;
+    qsizetype next = end;
+    if (next < n && p[next] == '\r')
+        ++next;
+    if (next < n && p[next] == '\n' && (next == end || p[end] == '\r'))
+        ++next;
+    return {std::string_view(p, static_cast<std::size_t>(end)), next};
+}
+
+// A playlist in the own format is read a few MiB at a time. Each piece ends after a line that is no tag, so a
+// station's lines stay together; a line ending in a lone CR is never cut. The text already read is given back
+// to the kernel, so that the file's text and the rows it became never sit in memory side by side.
+class OwnPlaylistText {
+public:
+    // `owned`: the buffer that holds `rest`, or null when the text must be left alone.
+    OwnPlaylistText(char* owned, QByteArrayView rest)
+        : m_base(owned ? owned + (rest.data() - owned) : nullptr), m_text(rest) {}
+
+    bool next(std::vector<std::string_view>& lines) {
+        lines.clear();
+        const qsizetype n = m_text.size();
+        if (m_start >= n)
+            return false;
+        if (m_base != nullptr && m_start > m_discarded + kPiece) {
+            DiscardPages(m_base + m_discarded, static_cast<std::size_t>(m_start - m_discarded));
+            m_discarded = m_start;
+        }
+        const qsizetype end = pieceEnd();
+        SplitLines(m_text.sliced(m_start, end - m_start), lines);
+        m_start = end;
+        return true;
+    }
+
+private:
+    static constexpr qsizetype kPiece = qsizetype(4) << 20;
+
+    // Just past the first LF from kPiece on that ends a whole line (not the rest after a lone CR) which does
+    // not start with '#'.
+    qsizetype pieceEnd() const {
+        const char* p = m_text.data();
+        const qsizetype n = m_text.size();
+        qsizetype from = m_start + kPiece;
+        while (from < n) {
+            const auto* lf =
+                static_cast<const char*>(std::memchr(p + from, '\n', static_cast<std::size_t>(n - from)));
+            if (lf == nullptr)
+                return n;
+            qsizetype lineEnd = lf - p;
+            if (lineEnd > m_start && p[lineEnd - 1] == '\r')
+                --lineEnd;
+            qsizetype lineStart = lineEnd;
+            while (lineStart > m_start && p[lineStart - 1] != '\n' && p[lineStart - 1] != '\r')
+                --lineStart;
+            const bool wholeLine = lineStart == m_start || p[lineStart - 1] == '\n';
+            if (wholeLine && (lineStart == lineEnd || p[lineStart] != '#'))
+                return lf - p + 1;
+            from = lf - p + 1;
+        }
+        return n;
+    }
+
+    char* m_base;
+    QByteArrayView m_text;
+    qsizetype m_start = 0;
+    qsizetype m_discarded = 0;
+};
 
 void ReplacePlaylist(Application& app) {
     app.autoRefresh.directories.clear();
@@ -278,26 +353,56 @@ bool LoadPlaylistFile(Application& app, const QString& pathArgument, bool append
     StoredPlayerState stored;
     const QString extension = QFileInfo(path).suffix().toLower();
     const ReaderChoice reader = ReaderFor(extension);
-    const Utf8Lines file = reader.known
-                               ? ReadUtf8Lines(path, reader.encoding, reader.format == ForeignFormat::Xspf,
-                                               PlaylistFileSizeLimit(pl.capacity()))
-                               : Utf8Lines{};
+    Utf8Lines file = reader.known ? ReadUtf8Lines(path, reader.encoding, reader.format == ForeignFormat::Xspf,
+                                                  PlaylistFileSizeLimit(pl.capacity()))
+                                  : Utf8Lines{};
     if (!file.ok) {
         app.log(QLatin1String("Error loading playlist (") + path + QLatin1Char(')'));
         if (unreadable != nullptr)
             *unreadable = reader.known && QFileInfo::exists(path);
     } else {
         app.log(QLatin1String("Loading playlist (") + path + QLatin1Char(')'));
-        if (!file.lines.empty()) {
+        const auto [header, afterHeader] = FirstLine(file.body);
+        const bool own = reader.ownFormatPossible && header == kOwnPlaylistHeaderUtf8;
+        if (!own)
+            SplitLines(file.body, file.lines);
+        if (own || !file.lines.empty()) {
             if (!append) {
                 ReplacePlaylist(app);
                 firstNewRow = 0;
             }
-            const bool own = reader.ownFormatPossible && file.lines.front() == kOwnPlaylistHeaderUtf8;
-            if (own)
-                ReadOwnPlaylist(app, std::span(file.lines).subspan(1), {append, restoreState}, stored);
-            else
-                ReadForeignPlaylist(app, reader.format, file.lines, path, file.utf16);
+            if (own) {
+                const QByteArrayView rest = file.body.sliced(afterHeader);
+                // The text is given back piece by piece only where it sits in the file's own buffer.
+                char* owned = file.text.data();
+                const bool inside =
+                    rest.data() >= owned && rest.data() + rest.size() <= owned + file.text.size();
+                OwnPlaylistText text(inside ? owned : nullptr, rest);
+                ReadOwnPlaylist(
+                    app, static_cast<std::size_t>(rest.size()),
+                    [&text](std::vector<std::string_view>& lines) { return text.next(lines); },
+                    {append, restoreState}, stored);
+            } else {
+                // The text read goes back to the kernel as the reading goes on, the rest and the lines as
+                // soon as the entries are staged, before they become rows.
+                char* owned = file.text.data();
+                qsizetype discarded = 0;
+                ReadForeignPlaylist(
+                    app, reader.format, file.lines, path, file.utf16, [&](const char* before) {
+                        if (before == nullptr) {
+                            std::vector<std::string_view>().swap(file.lines);
+                            file.body = {};
+                            file.text = QByteArray();
+                            return;
+                        }
+                        const qsizetype upTo = before - owned;
+                        if (upTo < 0 || upTo > file.text.size() || upTo - discarded < (qsizetype(4) << 20))
+                            return;
+                        DiscardPages(owned + discarded, static_cast<std::size_t>(upTo - discarded));
+                        discarded = upTo;
+                    });
+            }
+            file = Utf8Lines{};
             if (extension == QLatin1String("m3u8") && !append) {
                 pl.file.fileName = path;
                 pl.file.needsSaveAs = false;
@@ -314,7 +419,7 @@ bool LoadPlaylistFile(Application& app, const QString& pathArgument, bool append
         for (int code = kFirstAutoRefreshCommand; code <= kLastAutoRefreshCommand; ++code)
             app.commands.enable(code, any);
         if (!pl.abortReading)
-            pl.autoRefresh().perform();
+            pl.autoRefresh().perform(AutoRefreshCause::AfterLoad);
     }
 
     if (pl.count() != countBefore || firstNewRow != countBefore) {

@@ -177,7 +177,7 @@ void PlaylistView::invertSelection() {
     OwnerListBox::invertSelection();
 }
 
-void PlaylistView::SelectRow(int row, bool add, bool) {
+void PlaylistView::SelectRow(int row, bool add, bool keepDirectoryList) {
     if (row < 0 || row >= count() || m_app.autoRefresh.reading)
         return;
     if (!add)
@@ -193,6 +193,8 @@ void PlaylistView::SelectRow(int row, bool add, bool) {
     OwnerListBox::setCaretIndex(row);
     setAnchor(row);
     setSel(row, true);
+    if (m_hooks.caretMoved)
+        m_hooks.caretMoved(keepDirectoryList);
 }
 
 void PlaylistView::paintRow(QPainter& p, const RowInfo& info) {
@@ -424,6 +426,8 @@ void PlaylistView::keyReleaseEvent(QKeyEvent* event) {
         return;
     }
     OwnerListBox::keyReleaseEvent(event);
+    if (m_hooks.caretMoved)
+        m_hooks.caretMoved(false);
 }
 
 void PlaylistView::wheelEvent(QWheelEvent* event) {

@@ -32,6 +32,8 @@ public:
         std::function<void(int value)> progress;
         // The folder rows changed (the directory list rebuilds from them).
         std::function<void()> folderStructureChanged;
+        // The caret moved (the directory list follows it unless told to keep its selection).
+        std::function<void(bool keepDirectoryList)> caretMoved;
     };
 
     // Waits this long after a default play action before taking the next one.

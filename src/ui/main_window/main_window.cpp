@@ -2,7 +2,10 @@
 
 #include "app/application.h"
 #include "player/transport.h"
+#include "refresh/directory_list_operations.h"
+#include "refresh/drives.h"
 #include "ui/art/artwork.h"
+#include "ui/lists/directory_list_view.h"
 #include "ui/lists/history_view.h"
 #include "ui/lists/playlist_view.h"
 #include "ui/main_window/bottom_panel.h"
@@ -120,6 +123,36 @@ MainWindow::MainWindow(Application& app, MainWindowHooks hooks) : m_app(app), m_
     m_splitterHrz = new SplitterBar(QStringLiteral("splitterHrz"), Qt::Vertical, false, m_view0);
     m_movingVrt = new SplitterBar(QStringLiteral("splitterVrtMoving"), Qt::Horizontal, true, m_view0);
     m_movingHrz = new SplitterBar(QStringLiteral("splitterHrzMoving"), Qt::Vertical, true, m_view0);
+    // The bar under the header or the list docked on top: tenths of the height, or back into the header.
+    m_splitterVrt->dragStarts = [this] { return m_dirPosition != 2; };
+    m_splitterVrt->dragged = [this](QPoint pos, bool done) {
+        const int headerBottom = m_fonts.rowHeight + 4;
+        const int avail = std::max(1, m_view0->height() - 2 * kSplitterSize);
+        const int value = TopHeightForDrag(pos.y(), headerBottom, avail);
+        if (done) {
+            m_movingVrt->hide();
+            EndTopSplitterDrag(m_app, value);
+            return;
+        }
+        m_movingVrt->setGeometry(0, value == -1 ? headerBottom : avail * value / 10, m_view0->width(),
+                                 kSplitterSize);
+        m_movingVrt->show();
+        m_movingVrt->raise();
+    };
+    // The bar right of the list docked on the left: percent of the width.
+    m_splitterHrz->dragStarts = [this] { return m_dirPosition == 2; };
+    m_splitterHrz->dragged = [this](QPoint pos, bool done) {
+        const int width = m_view0->width();
+        const int value = LeftWidthForDrag(pos.x(), width, kSplitterSize);
+        if (done) {
+            m_movingHrz->hide();
+            EndLeftSplitterDrag(m_app, value);
+            return;
+        }
+        m_movingHrz->setGeometry((width - kSplitterSize) * value / 100, 0, kSplitterSize, m_view0->height());
+        m_movingHrz->show();
+        m_movingHrz->raise();
+    };
     PlaylistView::Hooks listHooks;
     listHooks.runAction = [this](int slot) { runAction(slot); };
     listHooks.contextMenu = [this](QPoint pos) { popupPlaylistMenu(pos); };
@@ -129,16 +162,45 @@ MainWindow::MainWindow(Application& app, MainWindowHooks hooks) : m_app(app), m_
         Relayout();
     };
     listHooks.progress = [this](int value) { m_progress->setValue(value); };
+    listHooks.folderStructureChanged = [this] { BuildDirectoryList(m_app); };
+    listHooks.caretMoved = [this](bool keepDirectoryList) {
+        FollowCaretFolder(m_app, false, keepDirectoryList);
+    };
     m_playlist = new PlaylistView(app, m_fonts, std::move(listHooks), m_view0);
-    m_dirList = new PlainPanel(QStringLiteral("directoryList"), m_view0);
-    m_dirList->setFocusPolicy(Qt::StrongFocus);
+    connect(m_playlist, &OwnerListBox::selChange, this, [this] { FollowCaretFolder(m_app, false, false); });
+    DirectoryListView::Hooks dirHooks;
+    dirHooks.applyPosition = [this](int position, bool) { setDirectoryListPosition(position); };
+    dirHooks.relayout = [this] { Relayout(); };
+    dirHooks.dropDownOpen = [this] { return m_dropDownOpen; };
+    dirHooks.setDropDownOpen = [this](bool open) {
+        if (open)
+            showDropDownList();
+        else
+            closeDropDownList();
+    };
+    dirHooks.focusPlaylist = [this] { m_playlist->setFocus(Qt::TabFocusReason); };
+    dirHooks.leaveWelcomeView = [this] {
+        if (m_view != 4)
+            return false;
+        SetView(0);
+        return true;
+    };
+    m_dirList = new DirectoryListView(app, std::move(dirHooks), m_view0);
+    m_dirList->setFonts(m_fonts);
     m_previous = new HistoryView(
         app, [this] { setPreviousSongsVisible(false); }, m_client);
     m_previous->hide();
     m_artwork = new QWidget(m_view0);
     m_artwork->setObjectName(QStringLiteral("artwork"));
     m_artwork->hide();
-    m_dirHeader = new PlainPanel(QStringLiteral("directoryHeader"), m_view0);
+    m_dirHeader = new DirectoryHeader(*m_dirList, m_view0);
+    m_dirList->captionShown = [this](const QString& caption) { m_dirHeader->setCaption(caption); };
+    m_dirHeader->clicked = [this] {
+        if (m_dropDownOpen)
+            closeDropDownList();
+        else
+            showDropDownList();
+    };
     m_progress = new QProgressBar(m_view0);
     m_progress->setObjectName(QStringLiteral("readingProgress"));
     m_progress->setRange(0, 65535);
@@ -152,8 +214,10 @@ MainWindow::MainWindow(Application& app, MainWindowHooks hooks) : m_app(app), m_
         m_playlist->rowsAppended(0, app.playlist.count());
     setAcceptDrops(true);
 
-    const int alignment = app.settings.DirectoryListAlignment;
-    m_dirPosition = alignment >= 0 && alignment <= 2 ? alignment : 0;
+    // Before any playlist is read, the automatic position is the drop-down.
+    m_dirPosition = DirectoryListPositionFor(app.settings.DirectoryListAlignment, 0);
+    app.directoryList.position = m_dirPosition;
+    UpdateDirectoryListCommands(app);
 
     // Ctrl or Shift with the wheel sets the volume anywhere in the window.
     qApp->installEventFilter(this);
@@ -170,6 +234,10 @@ void MainWindow::ComputeFonts() {
     m_fonts = tarnel::ComputeFonts(QApplication::font());
     if (m_playlist != nullptr)
         m_playlist->setFonts(m_fonts);
+    if (m_dirList != nullptr) {
+        m_dirList->setFonts(m_fonts);
+        m_dirHeader->setFont(m_fonts.base);
+    }
     // The pictures follow the screen's scale.
     if (m_bottom != nullptr) {
         m_bottom->songDisplay().setTitleFont(m_fonts.bold);
@@ -225,11 +293,12 @@ void MainWindow::menuCommand(int code) {
         if (!m_app.shell.kiosk && m_hooks.abortReading)
             m_hooks.abortReading();
     } else if (code == 420) {
-        if (m_view == 0 && m_dirPosition == 0)
-            showDropDownList();
+        if (m_view == 4)
+            SetView(0);
+        if (m_view == 0)
+            GoToDirectoryList(m_app);
     } else if (code >= 970 && code <= 995) {
-        if (m_hooks.refreshDrive)
-            m_hooks.refreshDrive(code - 969);
+        RefreshDriveContent(m_app, code - 970);
     }
 }
 
@@ -296,6 +365,8 @@ void MainWindow::showViewMenus(const QList<QMenu*>& menus, QWidget* closeButton)
 void MainWindow::setDirectoryListPosition(int position) {
     m_dirPosition = std::clamp(position, 0, 2);
     m_dropDownOpen = false;
+    m_dirHeader->setPressed(false);
+    m_dirList->hide();
     Relayout();
 }
 
@@ -315,9 +386,17 @@ void MainWindow::setPreviousSongsVisible(bool on) {
 
 void MainWindow::showDropDownList() {
     m_dropDownOpen = true;
+    m_dirHeader->setPressed(true);
     Relayout();
     m_dirList->raise();
     m_dirList->setFocus();
+}
+
+void MainWindow::closeDropDownList() {
+    m_dropDownOpen = false;
+    m_dirHeader->setPressed(false);
+    if (m_dirPosition == 0)
+        m_dirList->hide();
 }
 
 void MainWindow::Relayout(bool) {
@@ -376,9 +455,9 @@ void MainWindow::Relayout(bool) {
         m_dirList->setVisible(m_dropDownOpen);
         if (m_dropDownOpen)
             m_dirList->raise();
-        m_playlist->setGeometry(0, header, w, std::max(0, avail - header));
-        // The splitters have no place here.
-        m_splitterVrt->setGeometry(outOfSight);
+        // Dragging the bar under the header down docks the list on top.
+        m_splitterVrt->setGeometry(0, header, w, kSplitterSize);
+        m_playlist->setGeometry(0, header + kSplitterSize, w, std::max(0, avail - header - kSplitterSize));
         m_splitterHrz->setGeometry(outOfSight);
         break;
     }
@@ -545,10 +624,8 @@ void MainWindow::changeEvent(QEvent* event) {
     switch (event->type()) {
     case QEvent::ActivationChange:
         // Activation closes the drop-down list and the previously played songs.
-        if (m_dropDownOpen) {
-            m_dropDownOpen = false;
-            m_dirList->hide();
-        }
+        if (m_dropDownOpen)
+            closeDropDownList();
         if (m_previous->isVisible())
             setPreviousSongsVisible(false);
         break;

@@ -21,6 +21,8 @@ namespace tarnel {
 
 class Application;
 class BottomPanel;
+class DirectoryHeader;
+class DirectoryListView;
 class HistoryView;
 class PlaylistView;
 class PlainPanel;
@@ -82,6 +84,7 @@ public:
     int directoryListPosition() const { return m_dirPosition; }
     void setPreviousSongsVisible(bool on);
     void showDropDownList();
+    void closeDropDownList();
 
     void setStatusText(const QString& text);
     // The window icon of the player state; the analyzer follows the state.
@@ -123,8 +126,8 @@ private:
     QWidget* m_client = nullptr;
     BottomPanel* m_bottom = nullptr;
     QWidget* m_view0 = nullptr;
-    PlainPanel* m_dirHeader = nullptr;
-    QWidget* m_dirList = nullptr;
+    DirectoryHeader* m_dirHeader = nullptr;
+    DirectoryListView* m_dirList = nullptr;
     PlaylistView* m_playlist = nullptr;
     QProgressBar* m_progress = nullptr;
     SplitterBar* m_splitterVrt = nullptr; // under the list docked on top

@@ -5,6 +5,9 @@
 #include "ui/menus/menu_set.h"
 #include "ui_model/quick_files.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace tarnel {
 
 namespace {
@@ -17,7 +20,39 @@ std::vector<MenuListEntry> Entries(const QStringList& texts, int checked = -1) {
     return entries;
 }
 
+// The file system label of a device node, from the links udev keeps ("\x20" stands for a blank).
+QString VolumeLabel(const QString& device) {
+    if (device.isEmpty())
+        return {};
+    const QString node = QFileInfo(device).canonicalFilePath();
+    const QDir labels(QStringLiteral("/dev/disk/by-label"));
+    for (const QFileInfo& link : labels.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (link.canonicalFilePath() != node)
+            continue;
+        QString label = link.fileName();
+        label.replace(QLatin1String("\\x20"), QLatin1String(" "));
+        return label;
+    }
+    return {};
+}
+
 } // namespace
+
+void RefreshDriveMenus(Application& app, MenuSet& menus) {
+    std::vector<MenuListEntry> entries;
+    for (const Drive& drive : app.drives.drives) {
+        const QString where = drive.mountPoints.join(QLatin1Char(' '));
+        const QString label = VolumeLabel(drive.device);
+        const int kindText = drive.kind == 5 ? 1052 : drive.kind == 2 ? 1053 : 1054;
+        const QString text = label.isEmpty() ? Fill(app.str(kindText), {{u"$L", where}})
+                                             : Fill(app.str(1051), {{u"$V", label}, {u"$L", where}});
+        const QString icon = drive.kind == 5   ? QStringLiteral("drive-optical")
+                             : drive.kind == 2 ? QStringLiteral("drive-removable-media")
+                                               : QStringLiteral("drive-harddisk");
+        entries.push_back({text, QIcon::fromTheme(icon), false});
+    }
+    menus.refreshList(MenuList::Drives, entries);
+}
 
 void RefreshQuickMenus(Application& app, MenuSet& menus) {
     app.log(QStringLiteral("Detecting files / updating menu(s)"));

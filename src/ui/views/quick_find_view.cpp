@@ -148,6 +148,8 @@ void QuickFindView::showResults() {
         }
     }
     m_list->setEnabled(results);
+    // The double-click mode may have changed in the options meanwhile.
+    m_play->setText(m_app.str(2310 + std::clamp(m_app.settings.PlaylistDoubleClick, 0, 2)));
     m_play->setEnabled(results);
     m_select->setEnabled(results);
     m_list->updateRows();

@@ -131,6 +131,13 @@ TEST_F(RemoteCommandsTest, SwitchesToggleSetAndClear) {
     EXPECT_EQ(app.settings.EndSongMode, 0);
     EXPECT_EQ(cmd(463), 1u);
     EXPECT_EQ(app.settings.EndSongMode, 2);
+    app.shell.spectrumAtStart = false;
+    EXPECT_EQ(cmd(421), 1u);
+    EXPECT_TRUE(app.shell.spectrumAtStart);
+    EXPECT_EQ(cmd(421), 1u); // already on: stays on
+    EXPECT_EQ(cmd(420), 0u);
+    EXPECT_EQ(cmd(422), 0u);
+    EXPECT_FALSE(app.shell.spectrumAtStart);
 }
 
 TEST_F(RemoteCommandsTest, ShowsHidesAndLeavesGapsVisible) {
@@ -139,9 +146,7 @@ TEST_F(RemoteCommandsTest, ShowsHidesAndLeavesGapsVisible) {
     EXPECT_EQ(shell.window.shows.back(), ShowState::Normal);
     EXPECT_EQ(cmd(601), 1u);
     EXPECT_EQ(shell.window.minimiseCalls, 1);
-    EXPECT_EQ(cmd(420), 0u);
-    EXPECT_TRUE(
-        shell.debugLines.join('\n').contains("Remote command 420 is not available (the spectrum analyzer)"));
+    EXPECT_EQ(cmd(611), 0u); // not a command
     app.shell.switches.noMsg = true;
     EXPECT_EQ(cmd(600), 0u);
 }

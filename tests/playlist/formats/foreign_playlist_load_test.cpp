@@ -90,9 +90,11 @@ TEST(ForeignPlaylistLoad, EachReaderNamesItsFormatInTheLog) {
         ForeignRig rig;
         const QString file = rig.writeBytes(name, QByteArray("\xFF\xFE/\0a\0\r\0\n\0", 10)); // UTF-16
         ASSERT_TRUE(LoadPlaylistFile(rig.app, file, false, false)) << name;
+        // The directory list's own lines follow the reading.
         const QStringList log = rig.logLines();
-        EXPECT_EQ(log.mid(log.size() - 3), QStringList({"Loading playlist (" + file + ")",
-                                                        QString::fromLatin1(line), "  closing...."}))
+        const qsizetype start = log.indexOf("Loading playlist (" + file + ")");
+        EXPECT_EQ(log.mid(start, 3), QStringList({"Loading playlist (" + file + ")",
+                                                  QString::fromLatin1(line), "  closing...."}))
             << name;
     }
 }

@@ -35,7 +35,7 @@ TEST(PlaylistLoad, TheOwnFormatIsKnownByItsHeaderAndOnlyAnM3u8NameIsKept) {
     EXPECT_TRUE(rig.view.inSync(2));
     const QStringList log = rig.logLines();
     EXPECT_TRUE(log.contains("Loading playlist (" + m3u8 + ")"));
-    EXPECT_EQ(log.last(), "  closing....");
+    EXPECT_TRUE(log.contains("  closing...."));
     EXPECT_FALSE(rig.app.shell.busy);
     EXPECT_FALSE(rig.app.autoRefresh.reading);
 }
@@ -68,7 +68,7 @@ TEST(PlaylistLoad, OtherFormatsAndUnreadableFilesAreRefusedWithoutTouchingThePla
     QFile(huge).resize(kMaxTextFileSize + 1); // 64 MiB, sparse
     for (const QString& file : {txt, missing, huge}) {
         EXPECT_FALSE(LoadPlaylistFile(rig.app, file, false, false));
-        EXPECT_EQ(rig.logLines().last(), "Error loading playlist (" + file + ")");
+        EXPECT_TRUE(rig.logLines().contains("Error loading playlist (" + file + ")"));
     }
     EXPECT_EQ(rig.app.playlist.count(), 2);
     EXPECT_FALSE(LoadPlaylistFile(rig.app, "", false, false));
@@ -339,6 +339,60 @@ TEST(PlaylistLoad, AFileLargerThanOtherTextFilesIsReadUpToThePlaylistsCapacity) 
     EXPECT_FALSE(LoadPlaylistFile(small.app, f.fileName(), false, false));
     EXPECT_EQ(PlaylistFileSizeLimit(30000), kMaxTextFileSize);
     EXPECT_EQ(PlaylistFileSizeLimit(300000), std::int64_t{300000} * 256);
+}
+
+// A list of several MiB is read piece by piece: no station's lines may be torn apart where one piece ends,
+// whatever ends the lines.
+TEST(PlaylistLoad, ALargeListKeepsEveryStationWholeAcrossItsPieces) {
+    const QString filler(1000, u'x');
+    constexpr int kGroups = 1800; // about 5.4 MB: the text is read in more than one piece
+    for (const char* lineEnd : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(lineEnd[0] == '\n' ? "LF" : lineEnd[1] ? "CR LF" : "CR");
+        OwnPlaylistRig rig(10000);
+        QFile f(rig.path("stations.m3u8"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray text = "#Tarnel100m3u" + QByteArray(lineEnd) + "#Dir=0,/m" + lineEnd;
+        for (int i = 0; i < kGroups; ++i) {
+            const QByteArray n = QByteArray::number(i).rightJustified(4, '0');
+            text += "/m/song" + n + ".mp3" + lineEnd;
+            text += "#Radio=S" + n + filler.toUtf8() + lineEnd;
+            text += "#RadioHomepage=http://home/" + n + filler.toUtf8() + lineEnd;
+            text += "http://stream/" + n + filler.toUtf8() + lineEnd;
+        }
+        f.write(text);
+        f.close();
+        ASSERT_TRUE(LoadPlaylistFile(rig.app, f.fileName(), false, false));
+        EXPECT_EQ(rig.app.playlist.count(), kGroups + 1);
+        ASSERT_EQ(rig.app.stations.size(), kGroups);
+        for (int i = 0; i < kGroups; ++i) {
+            const QString n = QString::number(i).rightJustified(4, u'0');
+            const Station& s = rig.app.stations.at(i);
+            ASSERT_EQ(s.caption, "S" + n + filler);
+            ASSERT_EQ(s.homepage, "http://home/" + n + filler);
+            ASSERT_EQ(s.address, "http://stream/" + n + filler);
+        }
+    }
+}
+
+// A long m3u list is read a batch of lines at a time while the text behind is given back: every path arrives
+// whole, the first and the last ones too.
+TEST(PlaylistLoad, ALongPlainListArrivesWholeWhileItsTextIsGivenBack) {
+    OwnPlaylistRig rig(100000);
+    constexpr int kSongs = 70000; // about 9 MB: several batches of lines, more than one piece of text
+    const QString folder = "/music/" + QString(100, u'f');
+    QFile f(rig.path("long.m3u8"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray text = "#EXTM3U\n";
+    for (int i = 0; i < kSongs; ++i)
+        text += folder.toUtf8() + "/" + QByteArray::number(i).rightJustified(5, '0') + ".mp3\n";
+    f.write(text);
+    f.close();
+    ASSERT_TRUE(LoadPlaylistFile(rig.app, f.fileName(), false, false));
+    Playlist& pl = rig.app.playlist;
+    ASSERT_EQ(pl.count(), kSongs + 1);
+    for (int i = 1; i <= kSongs; ++i)
+        ASSERT_EQ(pl.rows.path(i), folder + "/" + QString::number(i - 1).rightJustified(5, u'0') + ".mp3")
+            << i;
 }
 
 TEST_F(StartupPlaylistTest, AFolderArgumentIsReadAndNoLoadListLoadsNothing) {

@@ -1,0 +1,335 @@
+#include "refresh/drives.h"
+
+#include "app/application.h"
+#include "player/play_item.h"
+#include "player/stop_playback.h"
+#include "player/transport.h"
+#include "playlist/add_commands.h"
+#include "playlist/music_file_types.h"
+#include "playlist/next_song.h"
+#include "playlist/playlist_view_sync.h"
+#include "playlist/scan_directory.h"
+#include "playlist/song_lookup.h"
+#include "refresh/auto_refresh.h"
+
+#include <algorithm>
+
+namespace tarnel {
+
+namespace {
+
+bool OnAny(const QString& path, const QStringList& mountPoints) {
+    return std::any_of(mountPoints.begin(), mountPoints.end(),
+                       [&path](const QString& m) { return PathOnMount(path, m); });
+}
+
+int KindOf(const Application& app, unsigned major, unsigned minor) {
+    const DriveState& d = app.drives;
+    return d.classify ? d.classify(major, minor) : ClassifyBlockDevice(QStringLiteral("/sys"), major, minor);
+}
+
+// The mount points in the table that belong to a drive.
+QStringList DriveMountPoints(const Application& app, const std::vector<const MountEntry*>& which) {
+    QStringList out;
+    for (const MountEntry* m : which)
+        if (KindOf(app, m->major, m->minor) != 0)
+            out << m->mountPoint;
+    return out;
+}
+
+bool SameMount(const MountEntry& a, const MountEntry& b) {
+    return a.mountId == b.mountId && a.mountPoint == b.mountPoint && a.major == b.major && a.minor == b.minor;
+}
+
+void ReadFoldersOnDrive(Application& app, const QStringList& mountPoints) {
+    Playlist& pl = app.playlist;
+    std::vector<QString> folders;
+    for (const QString& dir : app.autoRefresh.directories)
+        if (OnAny(dir, mountPoints))
+            folders.push_back(dir);
+    if (folders.empty())
+        return;
+    const bool monitors = app.autoRefreshRun.monitorsOn;
+    if (monitors)
+        SetAutoRefreshMonitors(app, false);
+    pl.abortReading = false;
+    pl.view().showReadingProgress(true);
+    const MusicFileTypes enabled = EnabledFileTypes(app);
+    const int oldCount = pl.count();
+    const auto n = static_cast<long long>(folders.size());
+    for (long long i = 0; i < n && !pl.abortReading; ++i) {
+        const QString& dir = folders[static_cast<std::size_t>(i)];
+        app.log(QStringLiteral("  adding ") + dir);
+        const auto start = static_cast<int>(i * kProgressRange / n);
+        const auto end = static_cast<int>((i + 1) * kProgressRange / n);
+        ScanDirectory(app, dir, 0, true, kAutoRefreshItem, start, end - start, enabled);
+    }
+    pl.view().showReadingProgress(false);
+    if (monitors)
+        SetAutoRefreshMonitors(app, true);
+    if (pl.count() > oldCount)
+        BuildRows(app, oldCount);
+}
+
+// Prepares the player for the drive going: locks it, stops a song from the drive, and with `final` takes
+// the drive's songs out where the settings ask for it.
+void PrepareRemoval(Application& app, const QStringList& mountPoints, bool final) {
+    DriveState& d = app.drives;
+    Playlist& pl = app.playlist;
+    if (!d.locked) {
+        app.setBusy(true);
+        app.setAutoDoing(true);
+        app.setPlayerState(PlayerState::RemovingDevices);
+    }
+    d.locked = true;
+    d.prepared = true;
+    app.log(QStringLiteral("  AffectedDevices: ") + mountPoints.join(QLatin1Char(' ')));
+    if (app.player.playing && !pl.currentSongPath.isEmpty() && OnAny(pl.currentSongPath, mountPoints)) {
+        d.currentAffected = true;
+        StopPlayback(app, false);
+        app.log(QStringLiteral("  CurrentSong: affected"));
+    } else {
+        app.log(QStringLiteral("  CurrentSong: not affected"));
+    }
+    if (!final)
+        return;
+    if (pl.next.queued() && OnAny(pl.next.path, mountPoints)) {
+        ClearNextSong(app);
+        app.log(QStringLiteral("  NextSong: affected"));
+    } else {
+        app.log(QStringLiteral("  NextSong: not affected"));
+    }
+    const bool removeAll = app.settings.RemoveMissingSongs || app.shell.kiosk;
+    if (removeAll || !app.autoRefresh.directories.empty()) {
+        app.log(QStringLiteral("  Removing affected songs from list"));
+        RemoveDriveFolders(app, mountPoints, false, removeAll, false);
+    }
+}
+
+void UnlockAfterRemoval(Application& app) {
+    DriveState& d = app.drives;
+    if (!d.locked)
+        return;
+    d.locked = false;
+    d.currentAffected = false;
+    app.setAutoDoing(false);
+    if (app.shell.playerState == PlayerState::RemovingDevices)
+        app.setPlayerState(PlayerState::Stopped);
+    if (app.autoRefresh.monitorMinutes > 0) {
+        app.log(QStringLiteral("  Re-Enable AR"));
+        SetAutoRefreshMonitors(app, true);
+    }
+    app.setBusy(false);
+}
+
+} // namespace
+
+void StartDriveWatch(Application& app) {
+    DriveState& d = app.drives;
+    d.watch = std::make_unique<MountWatch>();
+    d.mounts = d.watch->read();
+    DetectDrives(app);
+    d.watch->changed = [&app] {
+        if (app.drives.watch)
+            MountsChanged(app, app.drives.watch->read());
+    };
+}
+
+void DetectDrives(Application& app) {
+    DriveState& d = app.drives;
+    app.log(QStringLiteral("Detecting CD drives"));
+    d.drives.clear();
+    for (const MountEntry& m : d.mounts) {
+        const int kind = KindOf(app, m.major, m.minor);
+        if (kind == 0)
+            continue;
+        auto it = std::find_if(d.drives.begin(), d.drives.end(),
+                               [&m](const Drive& x) { return x.major == m.major && x.minor == m.minor; });
+        if (it != d.drives.end()) {
+            it->mountPoints << m.mountPoint;
+        } else if (static_cast<int>(d.drives.size()) < DriveState::kMaxDrives) {
+            d.drives.push_back({m.major, m.minor, kind, m.source, {m.mountPoint}});
+        }
+    }
+    QStringList names;
+    for (const Drive& drive : d.drives)
+        names << drive.mountPoints.join(QLatin1Char(' '));
+    app.log(QStringLiteral("  detected: ") + names.join(QLatin1Char(' ')));
+    for (int code : {21, 22, 23})
+        app.commands.enable(code, !d.drives.empty());
+    app.ports.menus.drivesChanged();
+}
+
+void MountsChanged(Application& app, const std::vector<MountEntry>& now) {
+    DriveState& d = app.drives;
+    std::vector<const MountEntry*> added;
+    std::vector<const MountEntry*> gone;
+    for (const MountEntry& m : now)
+        if (std::none_of(d.mounts.begin(), d.mounts.end(),
+                         [&m](const MountEntry& o) { return SameMount(m, o); }))
+            added.push_back(&m);
+    for (const MountEntry& m : d.mounts)
+        if (std::none_of(now.begin(), now.end(), [&m](const MountEntry& o) { return SameMount(m, o); }))
+            gone.push_back(&m);
+    const QStringList removed = DriveMountPoints(app, gone);
+    const QStringList arrived = DriveMountPoints(app, added);
+    d.mounts = now;
+    if (!removed.isEmpty())
+        DriveRemoved(app, removed);
+    if (!arrived.isEmpty())
+        DriveArrived(app, arrived);
+    if (removed.isEmpty() && arrived.isEmpty() && (!added.empty() || !gone.empty()))
+        DetectDrives(app);
+}
+
+void DriveArrived(Application& app, const QStringList& mountPoints) {
+    app.log(QStringLiteral("DeviceChange: arrival"));
+    if (app.shell.unloading)
+        return;
+    DetectDrives(app);
+    if (app.shell.busy || app.autoRefresh.reading)
+        return;
+    app.log(QStringLiteral("  AffectedDevices: ") + mountPoints.join(QLatin1Char(' ')));
+    app.setBusy(true);
+    app.setAutoDoing(true);
+    {
+        ReadingStatus status(app);
+        if (app.shell.kiosk) {
+            app.log(QStringLiteral("  Refresh (drives: ") + mountPoints.join(QLatin1Char(' ')) +
+                    QLatin1Char(')'));
+            app.setAutoDoing(false);
+            app.setBusy(false);
+            RemoveDriveFolders(app, mountPoints, true, true, true);
+            return;
+        }
+        app.log(QStringLiteral("Trying AutoRefresh on new device (drives: ") +
+                mountPoints.join(QLatin1Char(' ')) + QLatin1Char(')'));
+        ReadFoldersOnDrive(app, mountPoints);
+    }
+    app.setAutoDoing(false);
+    app.setBusy(false);
+    LetAutoPlayStart(app);
+    CheckOldItems(app);
+    app.autoRefreshRun.refreshSince = app.clock.steadyMs();
+    app.autoRefreshRun.monitorSince = app.autoRefreshRun.refreshSince;
+}
+
+bool DrivePreUnmount(Application& app, const QStringList& mountPoints) {
+    DriveState& d = app.drives;
+    app.log(QStringLiteral("DeviceChange: query remove"));
+    bool permitted = d.locked;
+    if (!permitted && !app.shell.busy && !app.autoRefresh.reading && !app.shell.unloading) {
+        app.log(QStringLiteral("  AffectedVolumes(s): ") + mountPoints.join(QLatin1Char(' ')));
+        // The drive with the program's own files stays.
+        permitted = !OnAny(app.locations.basePath, mountPoints);
+    }
+    if (!permitted) {
+        app.log(QStringLiteral("  denied (player is locked)"));
+        return false;
+    }
+    app.log(QStringLiteral("  permitted (player is locked now)"));
+    PrepareRemoval(app, mountPoints, false);
+    return true;
+}
+
+void DriveUnmountFailed(Application& app) {
+    DriveState& d = app.drives;
+    app.log(QStringLiteral("DeviceChange: query remove failed"));
+    if (!d.locked)
+        return;
+    const bool resume = d.currentAffected;
+    d.prepared = false;
+    UnlockAfterRemoval(app);
+    if (resume)
+        TransportPlay(app);
+}
+
+void DriveRemoved(Application& app, const QStringList& mountPoints) {
+    DriveState& d = app.drives;
+    app.log(QStringLiteral("DeviceChange: removal complete"));
+    if (!d.prepared) {
+        if (d.locked || (!app.shell.busy && !app.autoRefresh.reading && !app.shell.unloading))
+            PrepareRemoval(app, mountPoints, true);
+    } else {
+        // Announced: the songs were kept for a failed unmount; now they go where the settings say so.
+        const bool removeAll = app.settings.RemoveMissingSongs || app.shell.kiosk;
+        if (removeAll || !app.autoRefresh.directories.empty())
+            RemoveDriveFolders(app, mountPoints, false, removeAll, false);
+    }
+    d.prepared = false;
+    DetectDrives(app);
+    const bool next = d.currentAffected;
+    UnlockAfterRemoval(app);
+    if (next)
+        TransportNext(app);
+}
+
+void RemoveDriveFolders(Application& app, const QStringList& mountPoints, bool rootsOnly, bool allFolders,
+                        bool rescan) {
+    Playlist& pl = app.playlist;
+    if (rescan && (app.shell.busy || app.autoRefresh.reading))
+        return;
+    const bool busyBefore = app.shell.busy;
+    app.setBusy(true);
+    app.setAutoDoing(true);
+    std::vector<int> removed;
+    for (int r = 0; r < pl.count();) {
+        const bool top = pl.rows.isNode(r) && pl.rows.depth(r) == 0;
+        if (!top) {
+            ++r;
+            continue;
+        }
+        const QString path = pl.rows.path(r);
+        const bool take = (rootsOnly ? mountPoints.contains(path) : OnAny(path, mountPoints)) &&
+                          (allFolders || (pl.rows.flags(r) & kAutoRefreshItem) != 0);
+        int end = r + 1;
+        while (end < pl.count() && pl.rows.depth(end) > 0)
+            ++end;
+        if (take)
+            for (int i = r; i < end; ++i)
+                removed.push_back(i);
+        r = end;
+    }
+    if (!removed.empty()) {
+        if (pl.next.queued() && std::binary_search(removed.begin(), removed.end(), pl.next.row))
+            ClearNextSong(app);
+        RemoveRowsMovingCaret(app, removed);
+        pl.view().directoryStructureChanged();
+    }
+    pl.abortReading = false;
+    if (!rescan) {
+        // The removal's own lock ends with the removal (UnlockAfterRemoval).
+        if (!app.drives.locked) {
+            app.setAutoDoing(false);
+            app.setBusy(busyBefore);
+        }
+        return;
+    }
+    pl.view().showReadingProgress(true);
+    const MusicFileTypes enabled = EnabledFileTypes(app);
+    const int oldCount = pl.count();
+    const auto n = static_cast<long long>(mountPoints.size());
+    for (long long i = 0; i < n && pl.count() < pl.capacity() - 1 && !pl.abortReading; ++i) {
+        const auto start = static_cast<int>(i * kProgressRange / n);
+        const auto end = static_cast<int>((i + 1) * kProgressRange / n);
+        ScanDirectory(app, mountPoints[static_cast<qsizetype>(i)], 0, true, 0, start, end - start, enabled);
+    }
+    pl.view().showReadingProgress(false);
+    if (pl.count() > oldCount)
+        BuildRows(app, oldCount);
+    app.setAutoDoing(false);
+    app.setBusy(busyBefore);
+    LetAutoPlayStart(app);
+}
+
+void RefreshDriveContent(Application& app, int index) {
+    const std::vector<Drive>& drives = app.drives.drives;
+    QStringList mountPoints;
+    for (int i = 0; i < static_cast<int>(drives.size()); ++i)
+        if (index < 0 || i == index)
+            mountPoints << drives[static_cast<std::size_t>(i)].mountPoints;
+    if (!mountPoints.isEmpty())
+        RemoveDriveFolders(app, mountPoints, true, true, true);
+}
+
+} // namespace tarnel
