@@ -1,7 +1,10 @@
 #pragma once
 
 #include "output/output.h"
-#include "output/real_time_pacer.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace tarnel::layer {
 
@@ -10,13 +13,15 @@ class SilentOutput final : public Output {
 public:
     ~SilentOutput() override { stop(); }
     bool start(RenderSource& source, std::string& error) override;
-    void stop() override { pacer_.stop(); }
-    void flush(int64_t from) override { pacer_.flush(from); }
-    int64_t latencyFrames() const override { return RealTimePacer::kBufferFrames; }
+    void stop() override;
+    int64_t latencyFrames() const override;
     std::string description() const override { return "silent output"; }
 
 private:
-    RealTimePacer pacer_;
+    void run(RenderSource& source);
+
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 } // namespace tarnel::layer
