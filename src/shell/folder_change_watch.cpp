@@ -32,20 +32,27 @@ int FolderChangeWatch::add(const QString& folder) {
     return static_cast<int>(m_watches.size()) - 1;
 }
 
+void ReadPendingEvents(int fd, const std::function<void(std::span<const char>)>& apply) {
+    alignas(inotify_event) std::array<char, 16384> buffer{};
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            return; // EAGAIN: nothing more waits
+        }
+        apply(std::span<const char>(buffer.data(), static_cast<std::size_t>(n)));
+    }
+}
+
 std::vector<int> FolderChangeWatch::poll() {
     std::vector<bool> fired(m_watches.size(), false);
     if (m_fd.valid()) {
-        alignas(inotify_event) std::array<char, 4096> buffer{};
-        for (;;) {
-            const ssize_t n = ::read(m_fd.get(), buffer.data(), buffer.size());
-            if (n <= 0) {
-                if (n < 0 && errno == EINTR)
-                    continue;
-                break; // EAGAIN: nothing more waits
-            }
+        ReadPendingEvents(m_fd.get(), [&](std::span<const char> events) {
+            const auto n = static_cast<ssize_t>(events.size());
             for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
                 inotify_event event{};
-                std::memcpy(&event, buffer.data() + at, sizeof event);
+                std::memcpy(&event, events.data() + at, sizeof event);
                 at += static_cast<ssize_t>(sizeof event + event.len);
                 if ((event.mask & IN_Q_OVERFLOW) != 0) {
                     // Events were lost: any folder may have changed.
@@ -62,7 +69,7 @@ std::vector<int> FolderChangeWatch::poll() {
                 else
                     fired[index] = true;
             }
-        }
+        });
     }
     std::vector<int> result;
     for (std::size_t i = 0; i < fired.size(); ++i)

@@ -3,9 +3,15 @@
 #include "base/unique_fd.h"
 
 #include <QString>
+#include <functional>
+#include <span>
 #include <vector>
 
 namespace tarnel {
+
+// Reads what waits on a non-blocking inotify descriptor, handing each batch of records to `apply`, until
+// nothing more waits.
+void ReadPendingEvents(int fd, const std::function<void(std::span<const char>)>& apply);
 
 // Change notifications for a few folders (not their subfolders): files or folders created, deleted or
 // renamed inside. One inotify instance for all of them, read without waiting when the owner checks; a

@@ -1,5 +1,7 @@
 #include "shell/tree_change_watch.h"
 
+#include "shell/folder_change_watch.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <array>
@@ -120,19 +122,10 @@ void TreeChangeWatch::ApplyEvents(std::span<const char> events,
 
 std::vector<int> TreeChangeWatch::poll() {
     std::vector<char> fired(m_monitors.size(), 0);
-    if (m_fd.valid()) {
-        alignas(inotify_event) std::array<char, 16384> buffer{};
-        for (;;) {
-            const ssize_t n = ::read(m_fd.get(), buffer.data(), buffer.size());
-            if (n <= 0) {
-                if (n < 0 && errno == EINTR)
-                    continue;
-                break; // EAGAIN: nothing more waits
-            }
-            ApplyEvents(std::span<const char>(buffer.data(), static_cast<std::size_t>(n)), m_monitorOfWatch,
-                        m_monitors, fired);
-        }
-    }
+    if (m_fd.valid())
+        ReadPendingEvents(m_fd.get(), [&](std::span<const char> events) {
+            ApplyEvents(events, m_monitorOfWatch, m_monitors, fired);
+        });
     std::vector<int> result;
     for (std::size_t i = 0; i < fired.size(); ++i)
         if (fired[i] != 0)
