@@ -13,6 +13,7 @@
 #include "base/log.h"
 #include "base/message_pump.h"
 #include "base/string_table.h"
+#include "base/text_file.h"
 #include "config/settings.h"
 #include "player/player.h"
 #include "playlist/formats/own_playlist_playback.h"
@@ -117,6 +118,8 @@ public:
     StringTable strings;
     CommandState commands;
     Settings settings;
+    // The settings file's replacement still running on its helper thread (StartSettingsFileWrite).
+    std::unique_ptr<BackgroundCommit> settingsCommit;
     Playlist playlist;
     StationList stations;
     Radio radio;

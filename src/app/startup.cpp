@@ -1,8 +1,8 @@
 #include "app/startup.h"
 
 #include "app/option_codes.h"
-#include "app/tray.h"
 #include "app/tick.h"
+#include "app/tray.h"
 #include "base/text_file.h"
 #include "build_info.h"
 #include "config/layer_settings.h"
@@ -240,8 +240,9 @@ bool PerformSettings(Application& app) {
         return false;
     }
     // Written now with the crash marker set, so a crash while loading the playlist is noticed next time.
+    // The file is replaced on a helper thread while the window paints, and is in place before the playlist.
     if (shell.settingsSaving && !shell.failSaveRequested)
-        WriteSettingsFile(app, true, shell.spectrumAtStart);
+        StartSettingsFileWrite(app, true, shell.spectrumAtStart);
 
     if (sw.noUserAutoRefresh)
         GreyRange(app, 410, 415);
@@ -253,6 +254,7 @@ bool PerformSettings(Application& app) {
     if (sw.noTimer)
         GreyRange(app, 440, 445);
     app.pump.pumpMessages();
+    FinishSettingsFileWrite(app);
     return true;
 }
 

@@ -228,6 +228,21 @@ QString TextFileWriter::errorString() const {
     return file_->errorString();
 }
 
+BackgroundCommit::BackgroundCommit(std::unique_ptr<TextFileWriter> writer)
+    : m_writer(std::move(writer)),
+      m_done(std::async(std::launch::async, [file = m_writer.get()] { return file->commit(); })) {}
+
+BackgroundCommit::~BackgroundCommit() {
+    if (m_done.valid())
+        m_done.wait();
+}
+
+bool BackgroundCommit::wait() {
+    if (m_done.valid())
+        m_replaced = m_done.get();
+    return m_replaced;
+}
+
 bool AppendLineToTextFile(const QString& path, QStringView line) {
     TextEncoding encoding = TextEncoding::Utf16Le;
     QFile file(path);

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,24 @@ private:
     TextEncoding encoding_;
     bool failed_ = false;
     bool finished_ = false;
+};
+
+// A written file whose replacement of the target (which waits until the disk has the data: long on a busy
+// disk) runs on a helper thread. wait() gives its outcome; destroying it waits too.
+class BackgroundCommit {
+public:
+    explicit BackgroundCommit(std::unique_ptr<TextFileWriter> writer);
+    ~BackgroundCommit();
+    BackgroundCommit(const BackgroundCommit&) = delete;
+    BackgroundCommit& operator=(const BackgroundCommit&) = delete;
+
+    // True when the target was replaced; waits for the commit to end.
+    bool wait();
+
+private:
+    std::unique_ptr<TextFileWriter> m_writer; // used by the helper thread until it ends
+    std::future<bool> m_done;
+    bool m_replaced = false;
 };
 
 // Appends line (the caller supplies the CR LF) in the encoding the file's byte order mark names: UTF-16LE,

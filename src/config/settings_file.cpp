@@ -441,17 +441,33 @@ void ReadSettingsFile(Application& app) {
 }
 
 bool WriteSettingsFile(Application& app, bool failSave, bool spectrumOn) {
+    return StartSettingsFileWrite(app, failSave, spectrumOn) && FinishSettingsFileWrite(app);
+}
+
+bool StartSettingsFileWrite(Application& app, bool failSave, bool spectrumOn) {
     if (!app.shell.settingsSaving)
         return false;
+    FinishSettingsFileWrite(app); // one write at a time, in order
     app.log(QStringLiteral("Saving settings"));
-    TextFileWriter writer(app.locations.settingsFile(), TextEncoding::Utf16Le, true);
+    auto writer = std::make_unique<TextFileWriter>(app.locations.settingsFile(), TextEncoding::Utf16Le, true);
     for (const QString& line : SettingsFileLines(app.settings, failSave, spectrumOn))
-        writer.writeLine(line);
-    if (!writer.commit()) {
+        writer->writeLine(line);
+    if (!writer->isOk()) {
         app.log(QStringLiteral("Error saving configuration"));
         return false;
     }
+    app.settingsCommit = std::make_unique<BackgroundCommit>(std::move(writer));
     return true;
+}
+
+bool FinishSettingsFileWrite(Application& app) {
+    if (!app.settingsCommit)
+        return true;
+    const bool replaced = app.settingsCommit->wait();
+    app.settingsCommit.reset();
+    if (!replaced)
+        app.log(QStringLiteral("Error saving configuration"));
+    return replaced;
 }
 
 } // namespace tarnel

@@ -52,5 +52,11 @@ void ReadSettingsFile(Application& app);
 // Replaces base path + ".ini" with the settings (UTF-16LE with a byte order mark, CR LF). A failed write
 // keeps the previous file. Does nothing while settings saving is off (kiosk mode, --nosavesettings).
 bool WriteSettingsFile(Application& app, bool failSave, bool spectrumOn);
+// The same write, with the file's replacement (which waits until the disk has it) left running on a helper
+// thread: the start-up paints its window meanwhile. The next write, FinishSettingsFileWrite and the end of
+// the Application wait for it. False: not saving, or the file could not be written (logged).
+bool StartSettingsFileWrite(Application& app, bool failSave, bool spectrumOn);
+// Waits for a started write; false (logged) when it did not replace the file. True when none is pending.
+bool FinishSettingsFileWrite(Application& app);
 
 } // namespace tarnel

@@ -337,5 +337,32 @@ TEST_F(SettingsFileTest, FailedWriteKeepsThePreviousFileAndTheRecord) {
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"tarnel.ini"}); // no temporary left
 }
 
+// The start-up's write replaces the file on a helper thread: its outcome is logged when it is waited for,
+// and a later write waits for it, so the last one written is the one kept.
+TEST_F(SettingsFileTest, AWriteLeftRunningIsWaitedForAndKeepsTheOrderOfWrites) {
+    app.settings = ChangedSettings();
+    ASSERT_TRUE(WriteSettingsFile(app, false, false));
+    const QByteArray before = fileBytes();
+    fake.debugLines.clear();
+    {
+        test::FileSizeLimit limit(4096);
+        EXPECT_TRUE(StartSettingsFileWrite(app, true, false));
+        EXPECT_EQ(logged(), QStringList{"Saving settings"});
+        EXPECT_FALSE(FinishSettingsFileWrite(app));
+    }
+    EXPECT_EQ(logged(), (QStringList{"Saving settings", "Error saving configuration"}));
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_TRUE(FinishSettingsFileWrite(app)); // nothing left to wait for
+
+    app.settings.Volume = 11;
+    ASSERT_TRUE(StartSettingsFileWrite(app, true, false));
+    app.settings.Volume = 22;
+    ASSERT_TRUE(WriteSettingsFile(app, false, false));
+    app.settings = Settings{};
+    ReadSettingsFile(app);
+    EXPECT_EQ(app.settings.Volume, 22);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"tarnel.ini"}); // no temporary left
+}
+
 } // namespace
 } // namespace tarnel
