@@ -14,10 +14,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTime>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <csignal>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace tarnel {
 namespace {
@@ -118,11 +120,21 @@ Baseline& EmptyRun() {
     return b;
 }
 
+// The middle value of the runs (the mean of the middle two for an even count).
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return values.size() % 2 != 0 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
 void BM_FreshProcess(benchmark::State& state) {
     const auto kind = static_cast<Kind>(state.range(0));
     const int songs = static_cast<int>(state.range(1));
     const QString argument = kind == kEmpty ? QString() : CollectionFor(kind, songs).argument;
-    double painted = 0, ready = 0, loadWindow = 0, loadAll = 0, peak = 0, after = 0;
+    // Each figure is the median of the runs; painted also gives its range.
+    std::vector<double> painted, ready, loadWindow, loadAll, peak, after;
     for (auto _ : state) {
         QTemporaryDir base;
         QDir().mkpath(base.path() + QStringLiteral("/run"));
@@ -156,8 +168,8 @@ void BM_FreshProcess(benchmark::State& state) {
             QThread::msleep(5);
             lines = ReadTextFile(log).lines;
         }
-        peak = StatusKiB(player.processId(), "VmHWM:") / 1024;
-        after = StatusKiB(player.processId(), "VmRSS:") / 1024;
+        peak.push_back(StatusKiB(player.processId(), "VmHWM:") / 1024);
+        after.push_back(StatusKiB(player.processId(), "VmRSS:") / 1024);
         ::kill(pid_t(player.processId()), SIGTERM);
         player.waitForFinished(30000);
         const int paintedAt = TimeOf(lines, QStringLiteral("  main window painted"));
@@ -165,33 +177,43 @@ void BM_FreshProcess(benchmark::State& state) {
             state.SkipWithError("the window was not painted within a minute");
             break;
         }
-        painted = paintedAt - started;
-        ready = TimeOf(lines, QStringLiteral("Performing misc options")) - started;
+        painted.push_back(paintedAt - started);
+        ready.push_back(TimeOf(lines, QStringLiteral("Performing misc options")) - started);
         if (kind != kEmpty) {
-            loadWindow = TimeOf(lines, QStringLiteral("  closing....")) -
-                         TimeOf(lines, QStringLiteral("Loading playlist"));
-            loadAll = TimeOf(lines, QStringLiteral("Starting timers / spectrum")) -
-                      TimeOf(lines, QStringLiteral("Performing settings"));
+            loadWindow.push_back(TimeOf(lines, QStringLiteral("  closing....")) -
+                                 TimeOf(lines, QStringLiteral("Loading playlist")));
+            loadAll.push_back(TimeOf(lines, QStringLiteral("Starting timers / spectrum")) -
+                              TimeOf(lines, QStringLiteral("Performing settings")));
         }
-        state.SetIterationTime(ready / 1000.0);
+        state.SetIterationTime(ready.back() / 1000.0);
     }
-    state.counters["painted_ms"] = painted; // the window's first paint (before the playlist is loaded)
-    state.counters["ready_ms"] = ready;     // exec to the end of the start-up, the playlist loaded
-    if (kind == kOwn || kind == kM3u8)
-        state.counters["load_ms"] = loadWindow; // "Loading playlist" to "closing....", rows built
+    if (painted.empty())
+        return;
+    // the window's first paint (before the playlist is loaded), median and range
+    state.counters["painted_ms"] = Median(painted);
+    state.counters["painted_min"] = *std::min_element(painted.begin(), painted.end());
+    state.counters["painted_max"] = *std::max_element(painted.begin(), painted.end());
+    state.counters["ready_ms"] = Median(ready); // exec to the end of the start-up, the playlist loaded
+    if (kind == kOwn || kind == kM3u8) {
+        // "Loading playlist" to "closing....", rows built
+        state.counters["load_ms"] = Median(loadWindow);
+        state.counters["load_min"] = *std::min_element(loadWindow.begin(), loadWindow.end());
+        state.counters["load_max"] = *std::max_element(loadWindow.begin(), loadWindow.end());
+    }
     if (kind != kEmpty)
         // "Performing settings" to "Starting timers / spectrum": with reading the file or the folder
-        state.counters["load_all_ms"] = loadAll;
+        state.counters["load_all_ms"] = Median(loadAll);
     if (kind == kEmpty)
-        EmptyRun().rssMiB = after;
+        EmptyRun().rssMiB = Median(after);
     else if (EmptyRun().rssMiB > 0)
         state.counters["B_per_row_beyond_path"] =
-            (after - EmptyRun().rssMiB) * 1048576.0 / songs -
+            (Median(after) - EmptyRun().rssMiB) * 1048576.0 / songs -
             double(SongPath(CollectionFor(kind, songs).dir.path() + QStringLiteral("/Music"), 0)
                        .toUtf8()
                        .size());
-    state.counters["peak_MiB"] = peak;
-    state.counters["rss_MiB"] = after;
+    state.counters["peak_MiB"] = Median(peak);
+    state.counters["rss_MiB"] = Median(after);
+    state.counters["peak_per_rss"] = Median(peak) / Median(after);
     std::string target = "target: ";
     if (kind == kEmpty)
         target += "painted <= 150 ms";
@@ -212,7 +234,7 @@ BENCHMARK(BM_FreshProcess)
     ->Args({kM3u8, 1000000})
     ->Args({kFolder, 100000})
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
