@@ -29,8 +29,9 @@ bool AlreadyLoaded(const std::string& name) {
 void OpenDependencies(const std::string& engine) {
     std::vector<std::string> order = LibraryLoadOrder(engine, SystemLibraryFolders(), AlreadyLoaded);
     order.pop_back(); // the engine itself
-    for (const std::string& library : order)
+    for (const std::string& library : order) {
         const UniqueLibrary opened(dlopen(library.c_str(), kOpenFlags)); // stays mapped when closed
+    }
 }
 
 } // namespace
