@@ -47,8 +47,13 @@ std::uint16_t Depth(int d) {
 
 class Grouping {
 public:
-    Grouping(PlaylistRows& rows, std::vector<Path>& entries) : m_rows(rows), m_e(entries) {
+    // `inTextOrder`: the entries' texts lie one after the other in one buffer, in the entries' order, and are
+    // not needed after the grouping; their pages are then given back as the grouping goes past them.
+    Grouping(PlaylistRows& rows, std::vector<Path>& entries, bool inTextOrder)
+        : m_rows(rows), m_e(entries), m_inTextOrder(inTextOrder && !entries.empty()) {
         m_consumed.assign(entries.size(), 0);
+        if (m_inTextOrder)
+            m_textGivenBack = entries.front().data();
     }
 
     void run() {
@@ -64,6 +69,7 @@ public:
         for (std::size_t j = 0; j < m_e.size() && !m_rows.full(); ++j) {
             if (m_consumed[j])
                 continue;
+            giveBack(j);
             const Path e = m_e[j];
             if (DirOf(e) != m_folder) {
                 while (!Under(e, m_folder)) {
@@ -81,6 +87,26 @@ public:
     }
 
 private:
+    // Every entry before `j` has become a row and is not read again, and the current folder is a view into an
+    // entry at or after the first of them not yet taken: the text and the entries before both go back to the
+    // kernel, a few MiB at a time (a million-row list would else stage its text twice at its peak).
+    void giveBack(std::size_t j) {
+        constexpr std::ptrdiff_t kStep = std::ptrdiff_t(4) << 20;
+        if (!m_inTextOrder)
+            return;
+        while (m_low < j && m_consumed[m_low])
+            ++m_low;
+        const char* limit = m_e[m_low].data();
+        if (!m_folder.empty() && m_folder.data() < limit)
+            limit = m_folder.data();
+        if (limit - m_textGivenBack < kStep)
+            return;
+        DiscardPages(const_cast<char*>(m_textGivenBack), std::size_t(limit - m_textGivenBack));
+        m_textGivenBack = limit;
+        DiscardPages(m_e.data() + m_entriesGivenBack, (m_low - m_entriesGivenBack) * sizeof(Path));
+        m_entriesGivenBack = m_low;
+    }
+
     Path CommonFolder() const {
         Path base = DirOf(m_e.front());
         if (base == "/")
@@ -144,6 +170,10 @@ private:
     std::vector<std::uint8_t> m_consumed;
     Path m_folder;
     int m_depth = 0;
+    const bool m_inTextOrder;
+    std::size_t m_low = 0;                 // no entry before it is still to be taken
+    const char* m_textGivenBack = nullptr; // the staged text before it is given back
+    std::size_t m_entriesGivenBack = 0;    // and the entries before this one
 };
 
 } // namespace
@@ -158,14 +188,18 @@ int BatchAppend(Application& app, bool buildRows, int n, bool sort) {
         AdviseHugePages(entries.data(), entries.capacity() * sizeof(Path));
         for (int i = 0; i < n; ++i)
             entries.push_back(pl.addBuffer.utf8(i));
+        bool inTextOrder = true;
         if (sort) {
-            if (!std::is_sorted(entries.begin(), entries.end(), PathLess))
+            if (!std::is_sorted(entries.begin(), entries.end(), PathLess)) {
                 std::sort(entries.begin(), entries.end(), PathLess);
+                inTextOrder = false;
+            }
             entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
         }
         // Songs take their own text; folder rows take less than that again.
         pl.rows.reserveText(pl.addBuffer.textBytes() * 2);
-        Grouping(pl.rows, entries).run();
+        // The staged text is cleared below: what the grouping has gone past can go now.
+        Grouping(pl.rows, entries, inTextOrder).run();
         if (pl.rows.full()) {
             int end = pl.count();
             while (end > oldCount && pl.rows.isNode(end - 1))

@@ -126,6 +126,48 @@ TEST(BatchAppend, NonAsciiPathsRoundTrip) {
     EXPECT_EQ(rig.pl.rows.title(1), QStringLiteral("Jóga 🎵.mp3"));
 }
 
+// A batch of several MiB in the playlist's order gives its staged text back while it is grouped (the pages
+// the grouping has gone past): it must give the same rows as the same batch shuffled, which is sorted first
+// and keeps its text to the end.
+TEST(BatchAppend, ALongBatchGivesItsTextBackAndGroupsLikeTheSameBatchSorted) {
+    // Made in the playlist's order (names without case, folder by folder); long folder names.
+    std::vector<std::string> paths;
+    const auto number = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    for (int artist = 100; artist < 400; ++artist) {
+        const std::string folder = "/music/a collection of songs gathered over many years/Artist " +
+                                   number(artist) + " with a name as long as some artists have";
+        for (int album = 0; album < 3; ++album) {
+            const std::string albumFolder = folder + "/Album " + number(album) + " of the artist";
+            for (int song = 0; song < 30; ++song)
+                paths.push_back(albumFolder + "/Disc 2/track " + number(song) + " of the second disc.flac");
+            for (int song = 0; song < 30; ++song)
+                paths.push_back(albumFolder + "/track " + number(song) + " of the album.flac");
+        }
+        for (int song = 0; song < 30; ++song) // songs beside the albums
+            paths.push_back(folder + "/single " + number(song) + " with a longer title.mp3");
+    }
+    ASSERT_TRUE(std::is_sorted(paths.begin(), paths.end(),
+                               [](const std::string& a, const std::string& b) { return PathLess(a, b); }));
+    std::size_t bytes = 0;
+    for (const std::string& p : paths)
+        bytes += p.size();
+    ASSERT_GT(bytes, std::size_t(8) << 20); // a few steps of the give-back
+
+    const auto appended = [](const std::vector<std::string>& batch) {
+        PlaylistRig rig(4000000);
+        for (const std::string& p : batch)
+            rig.pl.addBuffer.add(std::string_view(p));
+        BatchAppend(rig.app, false, rig.pl.addBuffer.size(), true);
+        return rig.layout();
+    };
+    std::vector<std::string> shuffled = paths;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+    const QStringList inOrder = appended(paths);
+    ASSERT_EQ(inOrder.size(),
+              qsizetype(paths.size() + 1 + 300 + 300 * 3 * 2)); // the common folder, artists, albums, discs
+    EXPECT_EQ(inOrder, appended(shuffled));
+}
+
 TEST(PathOrder, NamesCaseInsensitiveThenExactFoldersKeptTogether) {
     EXPECT_LT(CompareNames("apple", "Banana"), 0);
     EXPECT_LT(CompareNames("Apple", "apple"), 0); // same letters: exact bytes decide, never equal
