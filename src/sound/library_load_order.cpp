@@ -112,8 +112,14 @@ int CollectLoadedFolder(dl_phdr_info* info, size_t, void* data) {
     return 0;
 }
 
+std::vector<std::string> EnvironmentFolders() {
+    const char* list = std::getenv("LD_LIBRARY_PATH");
+    return list != nullptr ? SplitFolders(list, ".") : std::vector<std::string>{};
+}
+
 struct OrderWalk {
     const std::vector<std::string>& systemFolders;
+    const std::vector<std::string> environmentFolders; // LD_LIBRARY_PATH
     const std::function<bool(const std::string&)>& loaded;
     std::set<std::string> seen; // names and files already placed or skipped
     std::vector<std::string> order;
@@ -129,7 +135,11 @@ struct OrderWalk {
                         visit(name, name);
                     continue;
                 }
-                if (const std::string own = find(deps->searchPath, name); !own.empty()) {
+                // The loader's order: DT_RPATH, LD_LIBRARY_PATH, DT_RUNPATH, then the system's folders.
+                const bool environmentFirst =
+                    !deps->searchedBeforeEnvironment && !find(environmentFolders, name).empty();
+                if (const std::string own = environmentFirst ? std::string() : find(deps->searchPath, name);
+                    !own.empty()) {
                     if (seen.insert(own).second)
                         visit(own, own);
                 } else if (const std::string system = find(systemFolders, name); !system.empty()) {
@@ -205,15 +215,15 @@ std::optional<ElfDependencies> ReadElfDependencies(const std::string& path) {
         if (!text)
             return std::nullopt;
         result.searchPath = SplitFolders(*text, FolderOf(path));
+        result.searchedBeforeEnvironment = !runpath;
     }
     return result;
 }
 
 std::vector<std::string> SystemLibraryFolders() {
     std::vector<std::string> folders;
-    if (const char* list = std::getenv("LD_LIBRARY_PATH"); list != nullptr)
-        for (const std::string& folder : SplitFolders(list, "."))
-            AddFolder(folders, folder);
+    for (const std::string& folder : EnvironmentFolders())
+        AddFolder(folders, folder);
     dl_iterate_phdr(CollectLoadedFolder, &folders);
     for (const char* folder : {"/lib", "/usr/lib", "/lib64", "/usr/lib64"})
         AddFolder(folders, folder);
@@ -223,7 +233,7 @@ std::vector<std::string> SystemLibraryFolders() {
 std::vector<std::string> LibraryLoadOrder(const std::string& path,
                                           const std::vector<std::string>& systemFolders,
                                           const std::function<bool(const std::string& name)>& loaded) {
-    OrderWalk walk{systemFolders, loaded, {path}, {}};
+    OrderWalk walk{systemFolders, EnvironmentFolders(), loaded, {path}, {}};
     walk.visit(path, path);
     return walk.order;
 }

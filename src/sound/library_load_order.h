@@ -12,6 +12,7 @@ namespace tarnel {
 struct ElfDependencies {
     std::vector<std::string> needed;
     std::vector<std::string> searchPath;
+    bool searchedBeforeEnvironment = false; // DT_RPATH: searched before LD_LIBRARY_PATH; DT_RUNPATH after it
 };
 
 // Reads the dynamic section of a 64-bit little-endian ELF file; nothing for anything else or a file cut

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -95,6 +96,32 @@ TEST(LibraryLoadOrderTest, LeavesOutWhatIsLoadedAndWhatIsNotFound) {
     EXPECT_EQ(LibraryLoadOrder(kAbsentLayer, {kLayerDir + "/absent"},
                                [](const std::string& name) { return name == "libtarnel-test-absent.so"; }),
               std::vector{kAbsentLayer});
+}
+
+TEST(LibraryLoadOrderTest, ALibrarysOwnSearchPathGivesTheFileUnlessTheEnvironmentsComesFirst) {
+    const auto nothingLoaded = [](const std::string&) { return false; };
+    const std::string layer = kLayerDir + "/tarnel-test-layer-runpath-dependency.so";
+    const std::string dependency = kLayerDir + "/absent/libtarnel-test-absent.so";
+    const std::optional<ElfDependencies> deps = ReadElfDependencies(layer);
+    ASSERT_TRUE(deps);
+    EXPECT_EQ(deps->searchPath, std::vector{kLayerDir + "/absent"});
+    EXPECT_FALSE(deps->searchedBeforeEnvironment); // DT_RUNPATH
+    // Found through the layer's own search path: given as its file, as the loader takes it from there.
+    EXPECT_EQ(LibraryLoadOrder(layer, {}, nothingLoaded), (std::vector{dependency, layer}));
+
+    // A copy in LD_LIBRARY_PATH, which the loader searches before a DT_RUNPATH: named, for the loader to
+    // find.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(dependency), dir.filePath("libtarnel-test-absent.so")));
+    const char* before = std::getenv("LD_LIBRARY_PATH");
+    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("LD_LIBRARY_PATH", dir.path().toLocal8Bit().constData(), 1);
+    const std::vector<std::string> order = LibraryLoadOrder(layer, {dir.path().toStdString()}, nothingLoaded);
+    if (saved)
+        ::setenv("LD_LIBRARY_PATH", saved->c_str(), 1);
+    else
+        ::unsetenv("LD_LIBRARY_PATH");
+    EXPECT_EQ(order, (std::vector<std::string>{"libtarnel-test-absent.so", layer}));
 }
 
 } // namespace

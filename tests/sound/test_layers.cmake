@@ -22,3 +22,10 @@ tarnel_test_layer(tarnel-test-layer-absent-dependency absent_dependency_layer.cp
 target_link_libraries(tarnel-test-layer-absent-dependency PRIVATE tarnel-test-absent)
 
 target_compile_definitions(test_sound PRIVATE TARNEL_TEST_LAYER_DIR="${tarnel_test_layer_dir}")
+
+# The same layer with its own search path to the dependency's folder (DT_RUNPATH), for the load order's tests.
+tarnel_test_layer(tarnel-test-layer-runpath-dependency absent_dependency_layer.cpp)
+target_link_libraries(tarnel-test-layer-runpath-dependency PRIVATE tarnel-test-absent)
+set_target_properties(tarnel-test-layer-runpath-dependency PROPERTIES SKIP_BUILD_RPATH OFF
+                      BUILD_RPATH ${tarnel_test_layer_dir}/absent)
+target_link_options(tarnel-test-layer-runpath-dependency PRIVATE -Wl,--enable-new-dtags)
