@@ -12,7 +12,12 @@
 #include "playlist/song_lookup.h"
 #include "refresh/auto_refresh.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
+#include <fcntl.h>
+#include <utility>
 
 namespace tarnel {
 
@@ -25,7 +30,77 @@ bool OnAny(const QString& path, const QStringList& mountPoints) {
 
 int KindOf(const Application& app, unsigned major, unsigned minor) {
     const DriveState& d = app.drives;
-    return d.classify ? d.classify(major, minor) : ClassifyBlockDevice(QStringLiteral("/sys"), major, minor);
+    if (d.classify)
+        return d.classify(major, minor);
+    if (d.udisks && d.udisks->known())
+        if (const int kind = d.udisks->kind(major, minor); kind >= 0)
+            return kind;
+    return ClassifyBlockDevice(QStringLiteral("/sys"), major, minor);
+}
+
+std::vector<OpticalDevice> OpticalDrives(const Application& app) {
+    const DriveState& d = app.drives;
+    if (d.opticalDrives)
+        return d.opticalDrives();
+    if (d.classify)
+        return {};
+    if (d.udisks && d.udisks->known())
+        return d.udisks->opticalDrives();
+    return ListOpticalDevices(QStringLiteral("/sys"));
+}
+
+QString DriveName(const Drive& drive) {
+    return drive.mountPoints.isEmpty() ? drive.device : drive.mountPoints.join(QLatin1Char(' '));
+}
+
+const Drive* DriveByNumber(const Application& app, unsigned major, unsigned minor) {
+    for (const Drive& drive : app.drives.drives)
+        if (drive.major == major && drive.minor == minor)
+            return &drive;
+    return nullptr;
+}
+
+const Drive* DriveByMountPoint(const Application& app, const QString& mountPoint) {
+    for (const Drive& drive : app.drives.drives)
+        if (drive.mountPoints.contains(mountPoint))
+            return &drive;
+    return nullptr;
+}
+
+// The desktop announced an unmount of this drive (null: of something that is no drive).
+void DesktopPreUnmount(Application& app, const Drive* drive) {
+    DriveState& d = app.drives;
+    if (drive == nullptr || drive->mountPoints.isEmpty()) {
+        app.log(QStringLiteral("DeviceChange: query remove"));
+        app.log(QStringLiteral("  ignored (no volume!)"));
+        return;
+    }
+    const QStringList mountPoints = drive->mountPoints;
+    if (!DrivePreUnmount(app, mountPoints) || app.shell.unloading)
+        return;
+    d.announced = mountPoints;
+    // Without word from the desktop, a mount that is still there after a while was not unmounted.
+    const int announcement = ++d.announcements;
+    QTimer::singleShot(DriveState::kUnmountWaitMs, d.requests.get(), [&app, announcement] {
+        DriveState& s = app.drives;
+        if (s.announcements != announcement || s.announced.isEmpty() || !s.locked)
+            return;
+        const bool stillThere = std::any_of(s.mounts.begin(), s.mounts.end(), [&s](const MountEntry& m) {
+            return s.announced.contains(m.mountPoint);
+        });
+        if (stillThere)
+            DriveUnmountFailed(app);
+    });
+}
+
+void DesktopUnmountFailed(Application& app, const Drive* drive, const QString& message) {
+    const DriveState& d = app.drives;
+    if (drive == nullptr || !d.locked ||
+        std::none_of(drive->mountPoints.begin(), drive->mountPoints.end(),
+                     [&d](const QString& m) { return d.announced.contains(m); }))
+        return;
+    app.log(QStringLiteral("  unmount failed: ") + message);
+    DriveUnmountFailed(app);
 }
 
 // The mount points in the table that belong to a drive.
@@ -124,8 +199,43 @@ void UnlockAfterRemoval(Application& app) {
 
 } // namespace
 
-void StartDriveWatch(Application& app) {
+void StartDriveWatch(Application& app, std::function<void()> quit) {
     DriveState& d = app.drives;
+    d.quit = std::move(quit);
+    const QByteArray baseFolder = QFile::encodeName(QFileInfo(app.locations.basePath).absolutePath());
+    d.baseFolder.reset(::open(baseFolder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    d.udisks = std::make_unique<UDisksDrives>();
+    d.udisks->changed = [&app, first = true]() mutable {
+        if (std::exchange(first, false))
+            app.log(QStringLiteral("  drives from UDisks2"));
+        DetectDrives(app);
+    };
+    d.udisks->mediaArrived = [&app](const QString& device) { DriveArrived(app, {device}); };
+    d.udisks->unmountFailed = [&app](unsigned major, unsigned minor, const QString& message) {
+        DesktopUnmountFailed(app, DriveByNumber(app, major, minor), message);
+    };
+    d.requests = std::make_unique<UnmountRequests>();
+    d.requests->mountPreUnmount = [&app](const QString& mountPoint) {
+        DesktopPreUnmount(app, DriveByMountPoint(app, mountPoint));
+    };
+    auto byObject = [&app](const QString& block) -> const Drive* {
+        unsigned major = 0;
+        unsigned minor = 0;
+        if (app.drives.udisks->deviceOf(block, major, minor))
+            return DriveByNumber(app, major, minor);
+        // Without UDisks2 the object's name is the device's.
+        const QString device = QStringLiteral("/dev/") + block.section(QLatin1Char('/'), -1);
+        for (const Drive& drive : app.drives.drives)
+            if (drive.device == device)
+                return &drive;
+        return nullptr;
+    };
+    d.requests->devicePreUnmount = [&app, byObject](const QString& block) {
+        DesktopPreUnmount(app, byObject(block));
+    };
+    d.requests->deviceUnmountFailed = [&app, byObject](const QString& block, const QString& message) {
+        DesktopUnmountFailed(app, byObject(block), message);
+    };
     d.watch = std::make_unique<MountWatch>();
     d.mounts = d.watch->read();
     DetectDrives(app);
@@ -148,12 +258,20 @@ void DetectDrives(Application& app) {
         if (it != d.drives.end()) {
             it->mountPoints << m.mountPoint;
         } else if (static_cast<int>(d.drives.size()) < DriveState::kMaxDrives) {
-            d.drives.push_back({m.major, m.minor, kind, m.source, {m.mountPoint}});
+            d.drives.push_back({m.major, m.minor, kind, m.source, {m.mountPoint}, {}});
         }
     }
+    // Optical drives count with no disc in them too.
+    for (const OpticalDevice& o : OpticalDrives(app))
+        if (DriveByNumber(app, o.major, o.minor) == nullptr &&
+            static_cast<int>(d.drives.size()) < DriveState::kMaxDrives)
+            d.drives.push_back({o.major, o.minor, 5, o.device, {}, {}});
+    if (d.udisks && d.udisks->known())
+        for (Drive& drive : d.drives)
+            drive.label = d.udisks->label(drive.major, drive.minor);
     QStringList names;
     for (const Drive& drive : d.drives)
-        names << drive.mountPoints.join(QLatin1Char(' '));
+        names << DriveName(drive);
     app.log(QStringLiteral("  detected: ") + names.join(QLatin1Char(' ')));
     for (int code : {21, 22, 23})
         app.commands.enable(code, !d.drives.empty());
@@ -220,8 +338,20 @@ bool DrivePreUnmount(Application& app, const QStringList& mountPoints) {
     bool permitted = d.locked;
     if (!permitted && !app.shell.busy && !app.autoRefresh.reading && !app.shell.unloading) {
         app.log(QStringLiteral("  AffectedVolumes(s): ") + mountPoints.join(QLatin1Char(' ')));
-        // The drive with the program's own files stays.
-        permitted = !OnAny(app.locations.basePath, mountPoints);
+        if (OnAny(app.locations.basePath, mountPoints)) {
+            // The drive with the program's own files stays, unless the program was told to quit for it.
+            const LaunchSwitches& sw = app.shell.switches;
+            if (sw.portQuit && sw.quitAction == QuitAction::Plain && d.quit) {
+                d.quit();
+                if (app.shell.unloading) {
+                    app.log(QStringLiteral("  permitted (player is locked now)"));
+                    return true;
+                }
+            }
+            app.log(QStringLiteral("  denied (player is locked)"));
+            return false;
+        }
+        permitted = true;
     }
     if (!permitted) {
         app.log(QStringLiteral("  denied (player is locked)"));
@@ -239,6 +369,7 @@ void DriveUnmountFailed(Application& app) {
         return;
     const bool resume = d.currentAffected;
     d.prepared = false;
+    d.announced.clear();
     UnlockAfterRemoval(app);
     if (resume)
         TransportPlay(app);
@@ -257,6 +388,7 @@ void DriveRemoved(Application& app, const QStringList& mountPoints) {
             RemoveDriveFolders(app, mountPoints, false, removeAll, false);
     }
     d.prepared = false;
+    d.announced.clear();
     DetectDrives(app);
     const bool next = d.currentAffected;
     UnlockAfterRemoval(app);
