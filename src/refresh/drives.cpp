@@ -2,7 +2,6 @@
 
 #include "app/application.h"
 #include "player/play_item.h"
-#include "player/stop_playback.h"
 #include "player/transport.h"
 #include "playlist/add_commands.h"
 #include "playlist/music_file_types.h"
@@ -22,6 +21,9 @@
 namespace tarnel {
 
 namespace {
+
+// How long a song from a drive that is about to go may fade out.
+constexpr int kReleaseWaitMs = 500;
 
 bool OnAny(const QString& path, const QStringList& mountPoints) {
     return std::any_of(mountPoints.begin(), mountPoints.end(),
@@ -161,7 +163,9 @@ void PrepareRemoval(Application& app, const QStringList& mountPoints, bool final
     app.log(QStringLiteral("  AffectedDevices: ") + mountPoints.join(QLatin1Char(' ')));
     if (app.player.playing && !pl.currentSongPath.isEmpty() && OnAny(pl.currentSongPath, mountPoints)) {
         d.currentAffected = true;
-        StopPlayback(app, false);
+        // Remembered to play on should the unmount fail. The fade-out ends before the desktop unmounts; a
+        // drive that is gone already gets none.
+        SuspendSong(app, final ? 0 : kReleaseWaitMs);
         app.log(QStringLiteral("  CurrentSong: affected"));
     } else {
         app.log(QStringLiteral("  CurrentSong: not affected"));
@@ -372,7 +376,7 @@ void DriveUnmountFailed(Application& app) {
     d.announced.clear();
     UnlockAfterRemoval(app);
     if (resume)
-        TransportPlay(app);
+        ResumeSong(app, ResumeMode::Restart);
 }
 
 void DriveRemoved(Application& app, const QStringList& mountPoints) {
@@ -393,7 +397,7 @@ void DriveRemoved(Application& app, const QStringList& mountPoints) {
     const bool next = d.currentAffected;
     UnlockAfterRemoval(app);
     if (next)
-        TransportNext(app);
+        ResumeSong(app, ResumeMode::Advance);
 }
 
 void RemoveDriveFolders(Application& app, const QStringList& mountPoints, bool rootsOnly, bool allFolders,

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -270,13 +271,18 @@ TEST_F(DriveProgramTest, AnAnnouncedUnmountStopsTheSongSoTheUnmountSucceedsAndAF
     plugStick();
     playFromStick();
 
-    // The desktop's unmount fails: the song plays on from the stick.
+    // The desktop's unmount fails: the song plays on from the stick where it was.
+    QThread::msleep(2000);
     announceUnmount();
     ASSERT_TRUE(WaitForLogLine(base + ".dbg", "  permitted (player is locked now)", 30000));
     ASSERT_TRUE(WaitForLogLine(base + ".dbg", "  CurrentSong: affected", 30000));
     udisksControl("FailUnmount", {"string:" + QFileInfo(loop).fileName(), "string:target is busy"});
     ASSERT_TRUE(WaitForLogLine(base + ".dbg", "  unmount failed: target is busy", 30000));
     EXPECT_TRUE(waitForSong(stick + "/music/one.flac", 30000)) << "now: " << playing().toStdString();
+    const QStringList resumed =
+        DiagnosticLogTexts(base + ".dbg").filter(QRegularExpression("^  IsPosition: \\d+$"));
+    ASSERT_EQ(resumed.size(), 1);
+    EXPECT_GE(resumed[0].mid(14).toInt(), 1000) << "the song started again from its beginning";
 
     // Announced again: the player lets go, so the kernel's unmount goes through (the desktop retries a busy
     // unmount for a while).

@@ -2,7 +2,7 @@
 """A scripted org.freedesktop.UDisks2 for a private system bus: an object manager with drives and block
 devices the test declares, their property changes and unmount jobs. Prints "ready" once it owns its name.
 The test drives it through test.Control on /org/freedesktop/UDisks2:
-  AddDrive(name, major, minor, kind, label)  kind: removable, fixed, optical or system
+  AddDrive(name, major, minor, kind, label)  kind: removable, fixed, optical, system or hidden
   SetMedia(name, available)                  a disc put in or taken out (PropertiesChanged on the drive)
   FailUnmount(name, message)                 an unmount job on the block device that fails"""
 
@@ -92,7 +92,7 @@ class Manager(dbus.service.Object):
             "DeviceNumber": dbus.UInt64(os.makedev(major, minor)),
             "Drive": dbus.ObjectPath(drive),
             "IdLabel": label,
-            "HintIgnore": dbus.Boolean(False),
+            "HintIgnore": dbus.Boolean(kind == "hidden"),
             "HintSystem": dbus.Boolean(kind == "system"),
         }, signature="sv")})
         say("added %s" % name)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
@@ -192,6 +193,24 @@ TEST_F(DrivesTest, AnUnmountIsRefusedWhileAReadingRunsAndForTheProgramsOwnDrive)
     DriveUnmountFailed(rig.app);
     EXPECT_FALSE(rig.app.drives.locked);
     EXPECT_FALSE(rig.app.shell.busy);
+}
+
+TEST_F(DrivesTest, OpticalDrivesCountWithoutADiscAndAnAudioCDArrivesAtTheDrive) {
+    rig.app.drives.opticalDrives = [] {
+        return std::vector<OpticalDevice>{{11, 0, QStringLiteral("/dev/sr0")}};
+    };
+    MountsChanged(rig.app, withStick());
+    ASSERT_EQ(rig.app.drives.drives.size(), 2u);
+    EXPECT_EQ(rig.app.drives.drives[1].kind, 5);
+    EXPECT_TRUE(rig.app.drives.drives[1].mountPoints.isEmpty());
+    EXPECT_EQ(rig.shell.debugLines.filter(QRegularExpression(" detected: " + stick + " /dev/sr0$")).size(),
+              1);
+
+    rig.shell.debugLines.clear();
+    DriveArrived(rig.app, {QStringLiteral("/dev/sr0")});
+    EXPECT_EQ(rig.shell.debugLines.filter("Trying AutoRefresh on new device (drives: /dev/sr0)").size(), 1);
+    EXPECT_FALSE(rig.app.shell.busy);
+    EXPECT_EQ(rig.pl.count(), 2) << "no auto-refresh folder lies on the disc";
 }
 
 // A real mount on this machine: the watch sees it come and go. Needs the right to mount.
