@@ -18,7 +18,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -128,15 +130,19 @@ protected:
                   0);
     }
     // What KDE's device notifier sends before it unmounts the stick.
-    void announceUnmount() {
+    // What KDE's device notifier sends about the stick: before it unmounts it (teardownRequested), and its
+    // failure to (teardownDone with an error).
+    void solidSignal(const QString& member, const QStringList& args = {}) {
         const QString udi = "/org/freedesktop/UDisks2/block_devices/" + QFileInfo(loop).fileName();
         const QString path =
             "/org/kde/solid/Device_" + QString::fromLatin1(udi.toUtf8().toPercentEncoding("", ".~-", '_'));
-        ASSERT_EQ(RunTool("dbus-send",
-                          {"--session", "--type=signal", path, "org.kde.Solid.Device.teardownRequested"},
-                          nullptr, env),
-                  0);
+        ASSERT_EQ(
+            RunTool("dbus-send",
+                    QStringList{"--session", "--type=signal", path, "org.kde.Solid.Device." + member} + args,
+                    nullptr, env),
+            0);
     }
+    void announceUnmount() { solidSignal("teardownRequested"); }
     bool mountStick() {
         if (::mount(QFile::encodeName(loop).constData(), QFile::encodeName(stick).constData(), "ext4", 0,
                     nullptr) != 0) {
@@ -217,6 +223,17 @@ protected:
         const QStringList log = DiagnosticLogTexts(base + ".dbg");
         return log.mid(std::max<qsizetype>(0, log.size() - 40)).join('\n').toStdString();
     }
+    // Waits until the log holds `line` `n` times.
+    bool waitForCount(const QString& line, int n) const {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000) {
+            if (count(line) >= n)
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
     int count(const QString& line) const { return int(DiagnosticLogTexts(base + ".dbg").count(line)); }
     // Mounts the stick with the player running and waits until its folder was read in.
     void plugStick() {
@@ -247,10 +264,12 @@ protected:
 };
 
 TEST_F(DriveProgramTest, APluggedStickAddsItsFolderAndPullingItWhileItsSongPlaysGoesOnWithTheNextSong) {
-    writeFiles(root + "/home/player");
-    startPlayer(root + "/home/player");
-    plugStick();
-    playFromStick();
+    ASSERT_NO_FATAL_FAILURE(writeFiles(root + "/home/player"));
+    ASSERT_NO_FATAL_FAILURE(startPlayer(root + "/home/player"));
+    ASSERT_NO_FATAL_FAILURE(plugStick());
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(playFromStick());
 
     // Pulled out: the mount is gone at once (the engine still holds the file).
     ASSERT_EQ(::umount2(QFile::encodeName(stick).constData(), MNT_DETACH), 0);
@@ -266,28 +285,47 @@ TEST_F(DriveProgramTest, APluggedStickAddsItsFolderAndPullingItWhileItsSongPlays
 }
 
 TEST_F(DriveProgramTest, AnAnnouncedUnmountStopsTheSongSoTheUnmountSucceedsAndAFailedOneResumesIt) {
-    writeFiles(root + "/home/player");
-    startPlayer(root + "/home/player");
-    plugStick();
-    playFromStick();
+    ASSERT_NO_FATAL_FAILURE(writeFiles(root + "/home/player"));
+    ASSERT_NO_FATAL_FAILURE(startPlayer(root + "/home/player"));
+    ASSERT_NO_FATAL_FAILURE(plugStick());
+    if (IsSkipped())
+        return;
+    ASSERT_NO_FATAL_FAILURE(playFromStick());
 
-    // The desktop's unmount fails: the song plays on from the stick where it was.
-    QThread::msleep(2000);
-    announceUnmount();
-    ASSERT_TRUE(WaitForLogLine(base + ".dbg", "  permitted (player is locked now)", 30000));
-    ASSERT_TRUE(WaitForLogLine(base + ".dbg", "  CurrentSong: affected", 30000));
-    udisksControl("FailUnmount", {"string:" + QFileInfo(loop).fileName(), "string:target is busy"});
-    ASSERT_TRUE(WaitForLogLine(base + ".dbg", "  unmount failed: target is busy", 30000));
-    EXPECT_TRUE(waitForSong(stick + "/music/one.flac", 30000)) << "now: " << playing().toStdString();
-    const QStringList resumed =
-        DiagnosticLogTexts(base + ".dbg").filter(QRegularExpression("^  IsPosition: \\d+$"));
-    ASSERT_EQ(resumed.size(), 1);
-    EXPECT_GE(resumed[0].mid(14).toInt(), 1000) << "the song started again from its beginning";
+    // The desktop's unmount fails, told by UDisks2's job, by KDE's answer, or by the mount still being there
+    // after a while: the song plays on from the stick where it was.
+    const std::function<void()> failures[] = {
+        [this] {
+            udisksControl("FailUnmount", {"string:" + QFileInfo(loop).fileName(), "string:target is busy"});
+        },
+        [this] {
+            solidSignal("teardownDone",
+                        {"int32:14", "variant:string:target is busy",
+                         "string:/org/freedesktop/UDisks2/block_devices/" + QFileInfo(loop).fileName()});
+        },
+        [] {},
+    };
+    for (std::size_t i = 0; i < std::size(failures); ++i) {
+        QThread::msleep(2000);
+        announceUnmount();
+        ASSERT_TRUE(waitForCount("  permitted (player is locked now)", int(i) + 1));
+        ASSERT_TRUE(waitForCount("  CurrentSong: affected", int(i) + 1));
+        ASSERT_FALSE(waitForSong(stick + "/music/one.flac", 500)) << "the song was not stopped";
+        failures[i]();
+        ASSERT_TRUE(waitForSong(stick + "/music/one.flac", 30000))
+            << i << ": now " << playing().toStdString();
+        const QStringList log = DiagnosticLogTexts(base + ".dbg");
+        EXPECT_EQ(log.count("DeviceChange: query remove failed"), int(i) + 1);
+        EXPECT_EQ(log.count("  unmount failed: target is busy"), std::min<int>(int(i) + 1, 2));
+        const QStringList resumed = log.filter(QRegularExpression("^  IsPosition: \\d+$"));
+        ASSERT_EQ(resumed.size(), qsizetype(i) + 1);
+        EXPECT_GE(resumed.back().mid(14).toInt(), 1000) << i << ": the song started again from its beginning";
+    }
 
     // Announced again: the player lets go, so the kernel's unmount goes through (the desktop retries a busy
     // unmount for a while).
     announceUnmount();
-    ASSERT_TRUE(WaitForLogLine(base + ".dbg", "  CurrentSong: affected", 30000));
+    ASSERT_TRUE(waitForCount("  CurrentSong: affected", int(std::size(failures)) + 1));
     int error = EBUSY;
     QElapsedTimer t;
     t.start();
@@ -302,10 +340,10 @@ TEST_F(DriveProgramTest, AnAnnouncedUnmountStopsTheSongSoTheUnmountSucceedsAndAF
 TEST_F(DriveProgramTest, TheDriveWithTheProgramsFilesStaysUnlessThePlayerQuitsForIt) {
     if (!mountStick())
         GTEST_SKIP() << "mounting the image is refused here: " << mountError;
-    writeFiles(stick + "/tarnel/player");
+    ASSERT_NO_FATAL_FAILURE(writeFiles(stick + "/tarnel/player"));
 
     // Without --portquit the player keeps its drive: the kernel refuses the unmount.
-    startPlayer(stick + "/tarnel/player");
+    ASSERT_NO_FATAL_FAILURE(startPlayer(stick + "/tarnel/player"));
     announceUnmount();
     ASSERT_TRUE(WaitForLogLine(base + ".dbg", "  denied (player is locked)", 30000));
     EXPECT_EQ(unmountStick(), EBUSY);
@@ -313,7 +351,7 @@ TEST_F(DriveProgramTest, TheDriveWithTheProgramsFilesStaysUnlessThePlayerQuitsFo
     stopPlayer();
 
     // With it the player ends, and then the unmount goes through.
-    startPlayer(stick + "/tarnel/player", {"--portquit"});
+    ASSERT_NO_FATAL_FAILURE(startPlayer(stick + "/tarnel/player", {"--portquit"}));
     announceUnmount();
     ASSERT_TRUE(player.waitForFinished(30000)) << "the player did not quit for its drive:\n" << logTail();
     EXPECT_EQ(player.exitCode(), 0);
