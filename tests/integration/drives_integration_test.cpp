@@ -248,6 +248,15 @@ protected:
         ASSERT_TRUE(waitForSong(stick + "/music/one.flac", 30000)) << "now: " << playing().toStdString();
     }
 
+    // The player on a base path of its own plays the first song of a stick plugged in while it runs.
+    void startPlayingFromStick() {
+        ASSERT_NO_FATAL_FAILURE(writeFiles(root + "/home/player"));
+        ASSERT_NO_FATAL_FAILURE(startPlayer(root + "/home/player"));
+        ASSERT_NO_FATAL_FAILURE(plugStick());
+        if (!IsSkipped())
+            ASSERT_NO_FATAL_FAILURE(playFromStick());
+    }
+
     QTemporaryDir tmp;
     QString root;
     QString stick;
@@ -264,12 +273,9 @@ protected:
 };
 
 TEST_F(DriveProgramTest, APluggedStickAddsItsFolderAndPullingItWhileItsSongPlaysGoesOnWithTheNextSong) {
-    ASSERT_NO_FATAL_FAILURE(writeFiles(root + "/home/player"));
-    ASSERT_NO_FATAL_FAILURE(startPlayer(root + "/home/player"));
-    ASSERT_NO_FATAL_FAILURE(plugStick());
+    ASSERT_NO_FATAL_FAILURE(startPlayingFromStick());
     if (IsSkipped())
         return;
-    ASSERT_NO_FATAL_FAILURE(playFromStick());
 
     // Pulled out: the mount is gone at once (the engine still holds the file).
     ASSERT_EQ(::umount2(QFile::encodeName(stick).constData(), MNT_DETACH), 0);
@@ -285,12 +291,9 @@ TEST_F(DriveProgramTest, APluggedStickAddsItsFolderAndPullingItWhileItsSongPlays
 }
 
 TEST_F(DriveProgramTest, AnAnnouncedUnmountStopsTheSongSoTheUnmountSucceedsAndAFailedOneResumesIt) {
-    ASSERT_NO_FATAL_FAILURE(writeFiles(root + "/home/player"));
-    ASSERT_NO_FATAL_FAILURE(startPlayer(root + "/home/player"));
-    ASSERT_NO_FATAL_FAILURE(plugStick());
+    ASSERT_NO_FATAL_FAILURE(startPlayingFromStick());
     if (IsSkipped())
         return;
-    ASSERT_NO_FATAL_FAILURE(playFromStick());
 
     // The desktop's unmount fails, told by UDisks2's job, by KDE's answer, or by the mount still being there
     // after a while: the song plays on from the stick where it was.
