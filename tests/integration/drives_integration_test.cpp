@@ -253,8 +253,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(writeFiles(root + "/home/player"));
         ASSERT_NO_FATAL_FAILURE(startPlayer(root + "/home/player"));
         ASSERT_NO_FATAL_FAILURE(plugStick());
-        if (!IsSkipped())
+        if (!IsSkipped()) {
             ASSERT_NO_FATAL_FAILURE(playFromStick());
+        }
     }
 
     QTemporaryDir tmp;
