@@ -105,12 +105,21 @@ void DesktopUnmountFailed(Application& app, const Drive* drive, const QString& m
     DriveUnmountFailed(app);
 }
 
-// The mount points in the table that belong to a drive.
-QStringList DriveMountPoints(const Application& app, const std::vector<const MountEntry*>& which) {
+// Whether drives of this kind are detected: kiosk mode takes only what --dd (all) or --cd (optical) allow.
+bool Detected(const Application& app, int kind) {
+    const LaunchSwitches& sw = app.shell.switches;
+    return kind != 0 && (!app.shell.kiosk || sw.dd || (sw.cd && kind == 5));
+}
+
+// The mount points in the table that belong to a drive (a detected one with `detectedOnly`).
+QStringList DriveMountPoints(const Application& app, const std::vector<const MountEntry*>& which,
+                             bool detectedOnly) {
     QStringList out;
-    for (const MountEntry* m : which)
-        if (KindOf(app, m->major, m->minor) != 0)
+    for (const MountEntry* m : which) {
+        const int kind = KindOf(app, m->major, m->minor);
+        if (detectedOnly ? Detected(app, kind) : kind != 0)
             out << m->mountPoint;
+    }
     return out;
 }
 
@@ -214,7 +223,10 @@ void StartDriveWatch(Application& app, std::function<void()> quit) {
             app.log(QStringLiteral("  drives from UDisks2"));
         DetectDrives(app);
     };
-    d.udisks->mediaArrived = [&app](const QString& device) { DriveArrived(app, {device}); };
+    d.udisks->mediaArrived = [&app](const QString& device) {
+        if (Detected(app, 5))
+            DriveArrived(app, {device});
+    };
     d.udisks->unmountFailed = [&app](unsigned major, unsigned minor, const QString& message) {
         DesktopUnmountFailed(app, DriveByNumber(app, major, minor), message);
     };
@@ -251,11 +263,17 @@ void StartDriveWatch(Application& app, std::function<void()> quit) {
 
 void DetectDrives(Application& app) {
     DriveState& d = app.drives;
+    const LaunchSwitches& sw = app.shell.switches;
+    // Kiosk mode keeps the drives away unless --dd (all drives) or --cd (optical drives) lets them in.
+    if (app.shell.kiosk && !sw.dd && !sw.cd) {
+        app.log(QStringLiteral("Detecting CD drives ignored (kiosk mode)"));
+        return;
+    }
     app.log(QStringLiteral("Detecting CD drives"));
     d.drives.clear();
     for (const MountEntry& m : d.mounts) {
         const int kind = KindOf(app, m.major, m.minor);
-        if (kind == 0)
+        if (!Detected(app, kind))
             continue;
         auto it = std::find_if(d.drives.begin(), d.drives.end(),
                                [&m](const Drive& x) { return x.major == m.major && x.minor == m.minor; });
@@ -293,8 +311,8 @@ void MountsChanged(Application& app, const std::vector<MountEntry>& now) {
     for (const MountEntry& m : d.mounts)
         if (std::none_of(now.begin(), now.end(), [&m](const MountEntry& o) { return SameMount(m, o); }))
             gone.push_back(&m);
-    const QStringList removed = DriveMountPoints(app, gone);
-    const QStringList arrived = DriveMountPoints(app, added);
+    const QStringList removed = DriveMountPoints(app, gone, false);
+    const QStringList arrived = DriveMountPoints(app, added, true);
     d.mounts = now;
     if (!removed.isEmpty())
         DriveRemoved(app, removed);

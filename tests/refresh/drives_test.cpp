@@ -175,6 +175,35 @@ TEST_F(DrivesTest, WhatARemovalTakesDependsOnTheSettings) {
     }
 }
 
+TEST_F(DrivesTest, KioskModeDetectsOnlyTheDrivesItsSwitchesAllow) {
+    struct Case {
+        bool kiosk;
+        bool cd;
+        bool dd;
+        bool detected;
+        const char* log;
+    };
+    const Case cases[] = {
+        {false, false, false, true, "Trying AutoRefresh on new device (drives: "},
+        {true, false, false, false, "Detecting CD drives ignored (kiosk mode)"},
+        {true, true, false, false, "  detected: "},
+        {true, false, true, true, "  Refresh (drives: "},
+    };
+    for (const Case& c : cases) {
+        PlaylistRig r;
+        r.app.drives.classify = rig.app.drives.classify;
+        r.app.drives.mounts = base;
+        r.app.shell.kiosk = c.kiosk;
+        r.app.shell.switches.cd = c.cd;
+        r.app.shell.switches.dd = c.dd;
+        r.app.autoRefresh.addDirectory(stick + QStringLiteral("/music"));
+        MountsChanged(r.app, withStick());
+        EXPECT_EQ(r.app.drives.drives.size(), c.detected ? 1u : 0u) << c.kiosk << c.cd << c.dd;
+        EXPECT_EQ(r.pl.count() > 0, c.detected) << c.kiosk << c.cd << c.dd;
+        EXPECT_FALSE(r.shell.debugLines.filter(c.log).isEmpty()) << c.log;
+    }
+}
+
 TEST_F(DrivesTest, AnUnmountIsRefusedWhileAReadingRunsAndForTheProgramsOwnDrive) {
     MountsChanged(rig.app, withStick());
     rig.app.setAutoDoing(true);
