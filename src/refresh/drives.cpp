@@ -194,6 +194,21 @@ void PrepareRemoval(Application& app, const QStringList& mountPoints, bool final
     }
 }
 
+// The change monitors of the auto-refresh folders on the drive go until the removal is over.
+void CloseMonitorsOnDrive(Application& app, const QStringList& mountPoints) {
+    AutoRefreshRun& run = app.autoRefreshRun;
+    const std::vector<QString>& dirs = app.autoRefresh.directories;
+    if (!run.monitorsOn || run.monitors.count() != static_cast<int>(dirs.size()))
+        return;
+    for (int i = 0; i < run.monitors.count(); ++i) {
+        const QString& dir = dirs[static_cast<std::size_t>(i)];
+        if (run.monitors.monitor(i).valid && OnAny(dir, mountPoints)) {
+            app.log(QStringLiteral("  Temp. disable AR for ") + dir);
+            run.monitors.close(i);
+        }
+    }
+}
+
 void UnlockAfterRemoval(Application& app) {
     DriveState& d = app.drives;
     if (!d.locked)
@@ -204,8 +219,18 @@ void UnlockAfterRemoval(Application& app) {
     if (app.shell.playerState == PlayerState::RemovingDevices)
         app.setPlayerState(PlayerState::Stopped);
     if (app.autoRefresh.monitorMinutes > 0) {
-        app.log(QStringLiteral("  Re-Enable AR"));
-        SetAutoRefreshMonitors(app, true);
+        AutoRefreshRun& run = app.autoRefreshRun;
+        const std::vector<QString>& dirs = app.autoRefresh.directories;
+        if (!run.monitorsOn || run.monitors.count() != static_cast<int>(dirs.size())) {
+            SetAutoRefreshMonitors(app, true);
+        } else {
+            // The folders whose monitors were closed for the drive (or went with it) are watched again.
+            for (int i = 0; i < run.monitors.count(); ++i)
+                if (!run.monitors.monitor(i).valid) {
+                    app.log(QStringLiteral("  Re-Enable AR for ") + dirs[static_cast<std::size_t>(i)]);
+                    run.monitors.reopen(i);
+                }
+        }
     }
     app.setBusy(false);
 }
@@ -380,6 +405,8 @@ bool DrivePreUnmount(Application& app, const QStringList& mountPoints) {
         return false;
     }
     app.log(QStringLiteral("  permitted (player is locked now)"));
+    if (!d.locked)
+        CloseMonitorsOnDrive(app, mountPoints);
     PrepareRemoval(app, mountPoints, false);
     return true;
 }

@@ -102,6 +102,30 @@ void TreeChangeWatch::watchTree(Monitor& m, int index) {
     }
 }
 
+void TreeChangeWatch::close(int i) {
+    Monitor& m = m_monitors[static_cast<std::size_t>(i)];
+    // The records the removals queue name watches no monitor owns any more; poll() passes them over.
+    for (auto it = m_monitorOfWatch.begin(); it != m_monitorOfWatch.end();) {
+        if (it->second == i) {
+            inotify_rm_watch(m_fd.get(), it->first);
+            it = m_monitorOfWatch.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m.valid = false;
+    m.incomplete = false;
+    m.rootWatch = -1;
+    m.watches = 0;
+}
+
+void TreeChangeWatch::reopen(int i) {
+    close(i);
+    Monitor& m = m_monitors[static_cast<std::size_t>(i)];
+    if (m_fd.valid() && !m.root.isEmpty())
+        watchTree(m, i);
+}
+
 void TreeChangeWatch::clear() {
     // Closing the instance drops every watch at once; a fresh one takes the next set.
     m_fd.reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));

@@ -1,3 +1,4 @@
+#include "refresh/auto_refresh.h"
 #include "refresh/drives.h"
 #include "shell/mount_table.h"
 #include "support/playlist_fakes.h"
@@ -240,6 +241,34 @@ TEST_F(DrivesTest, OpticalDrivesCountWithoutADiscAndAnAudioCDArrivesAtTheDrive) 
     EXPECT_EQ(rig.shell.debugLines.filter("Trying AutoRefresh on new device (drives: /dev/sr0)").size(), 1);
     EXPECT_FALSE(rig.app.shell.busy);
     EXPECT_EQ(rig.pl.count(), 2) << "no auto-refresh folder lies on the disc";
+}
+
+TEST_F(DrivesTest, AnAnnouncedUnmountClosesTheMonitorsOnTheDriveUntilItIsOver) {
+    Touch(tmp.path() + QStringLiteral("/home/h.mp3"));
+    const QString onStick = stick + QStringLiteral("/music");
+    const QString home = tmp.path() + QStringLiteral("/home");
+    rig.app.autoRefresh.addDirectory(onStick);
+    rig.app.autoRefresh.addDirectory(home);
+    rig.app.autoRefresh.monitorMinutes = 2;
+    MountsChanged(rig.app, withStick());
+    SetAutoRefreshMonitors(rig.app, true);
+    TreeChangeWatch& monitors = rig.app.autoRefreshRun.monitors;
+    const auto& dirs = rig.app.autoRefresh.directories;
+    const int s = static_cast<int>(std::find(dirs.begin(), dirs.end(), onStick) - dirs.begin());
+    const int h = 1 - s;
+
+    ASSERT_TRUE(DrivePreUnmount(rig.app, {stick}));
+    EXPECT_EQ(rig.shell.debugLines.filter("  Temp. disable AR for " + onStick).size(), 1);
+    EXPECT_FALSE(monitors.monitor(s).valid);
+    EXPECT_TRUE(monitors.monitor(h).valid);
+    Touch(onStick + QStringLiteral("/while.mp3"));
+    EXPECT_TRUE(monitors.poll().empty()) << "the drive's folder is not watched meanwhile";
+
+    DriveUnmountFailed(rig.app);
+    EXPECT_EQ(rig.shell.debugLines.filter("  Re-Enable AR for " + onStick).size(), 1);
+    EXPECT_TRUE(rig.shell.debugLines.filter("  Re-Enable AR for " + home).isEmpty());
+    Touch(onStick + QStringLiteral("/after.mp3"));
+    EXPECT_EQ(monitors.poll(), std::vector<int>{s});
 }
 
 // A real mount on this machine: the watch sees it come and go. Needs the right to mount.
