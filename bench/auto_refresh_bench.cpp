@@ -61,8 +61,22 @@ void AutoRefreshInLargePlaylist(benchmark::State& state) {
 }
 BENCHMARK(AutoRefreshInLargePlaylist)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Setting up the change monitors: one watch per folder of the tree (1 051 folders).
+// Setting up the change monitors: one watch per folder of the tree (1 051 folders), afresh and as the
+// renewal after a refresh (the old watches are dropped first).
 void MonitorSetUp(benchmark::State& state) {
+    const QString root = Tree().path();
+    TreeChangeWatch watch;
+    for (auto _ : state) {
+        state.PauseTiming();
+        watch.clear();
+        state.ResumeTiming();
+        watch.add(root);
+    }
+    state.counters["watches"] = watch.monitor(0).watches;
+}
+BENCHMARK(MonitorSetUp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void MonitorRenewal(benchmark::State& state) {
     const QString root = Tree().path();
     TreeChangeWatch watch;
     for (auto _ : state) {
@@ -71,7 +85,7 @@ void MonitorSetUp(benchmark::State& state) {
     }
     state.counters["watches"] = watch.monitor(0).watches;
 }
-BENCHMARK(MonitorSetUp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MonitorRenewal)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The directory list's entries from 10^6 rows in 10^4 folders, and following the caret through them.
 void DirectoryListRebuild(benchmark::State& state) {

@@ -23,6 +23,8 @@ packages=(
   dbus-daemon dbus-bin python3-dbus python3-gi playerctl
   # desktop registrations (update-mime-database, gio, gsettings and the event-sounds schema)
   shared-mime-info libglib2.0-bin gsettings-desktop-schemas gir1.2-glib-2.0 util-linux
+  # drives that come and go: an ext4 image on a loop device (mkfs.ext4, losetup)
+  e2fsprogs mount
   # starts the program's clock just before a timer's minute
   faketime
   fonts-dejavu-core fontconfig

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/power.h"
+#include "app/shutdown.h"
 #include "app/tray.h"
 #include "player/player_tick.h"
 #include "player/sound_font_refresh.h"
@@ -103,7 +104,7 @@ void StartFolderWatches(Application& app) {
     for (const QString& folder : folders)
         if (const int monitor = t.folders->add(folder); monitor >= 0)
             t.soundFontMonitors.push_back(monitor);
-    StartDriveWatch(app);
+    StartDriveWatch(app, [&app] { ShutDownOnSignal(app); });
 }
 
 } // namespace tarnel

@@ -10,6 +10,8 @@
 #include "playlist/song_lookup.h"
 #include "refresh/directory_list_operations.h"
 
+#include <utility>
+
 namespace tarnel {
 
 namespace {
@@ -64,8 +66,11 @@ void ScanFolders(Application& app, const AutoRefreshOptions& o) {
         RemoveRowsByOrigin(app, true, true);
     app.log(QStringLiteral("Performing autorefresh"));
     pl.abortReading = false;
-    if (o.renewMonitors)
+    if (o.renewMonitors) {
         SetAutoRefreshMonitors(app, false);
+        // Every folder is read now.
+        app.autoRefreshRun.changesPending = false;
+    }
     pl.view().showReadingProgress(true);
     const MusicFileTypes enabled = EnabledFileTypes(app);
     // A copy: the pump inside the scan may let a command change the list.
@@ -154,6 +159,9 @@ void PerformAutoRefresh(Application& app, AutoRefreshCause cause) {
 
 void SetAutoRefreshMonitors(Application& app, bool on) {
     AutoRefreshRun& run = app.autoRefreshRun;
+    // Changes the old monitors saw and nobody checked yet count at the next check.
+    if (run.monitorsOn && !run.monitors.poll().empty())
+        run.changesPending = true;
     if (!on) {
         app.log(QStringLiteral("Removing autorefresh monitor items"));
         const int n = run.monitors.count();
@@ -181,7 +189,8 @@ void CheckAutoRefreshMonitors(Application& app) {
     AutoRefreshRun& run = app.autoRefreshRun;
     app.log(QStringLiteral("Checking ") + QString::number(run.monitors.count()) +
             QStringLiteral(" autorefresh monitor items"));
-    if (run.monitors.poll().empty()) {
+    const bool pending = std::exchange(run.changesPending, false);
+    if (run.monitors.poll().empty() && !pending) {
         app.log(QStringLiteral("  done, unchanged"));
         return;
     }

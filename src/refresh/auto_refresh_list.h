@@ -58,6 +58,8 @@ public:
 struct AutoRefreshRun {
     TreeChangeWatch monitors;
     bool monitorsOn = false;
+    // The monitors were renewed after they saw a change that was not checked yet.
+    bool changesPending = false;
     std::int64_t refreshSince = 0; // steady ms
     std::int64_t monitorSince = 0; // steady ms
     AutoRefreshSetupPort* setup = nullptr;

@@ -2,7 +2,6 @@
 
 #include "app/application.h"
 #include "player/play_item.h"
-#include "player/stop_playback.h"
 #include "player/transport.h"
 #include "playlist/add_commands.h"
 #include "playlist/music_file_types.h"
@@ -12,11 +11,19 @@
 #include "playlist/song_lookup.h"
 #include "refresh/auto_refresh.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
+#include <fcntl.h>
+#include <utility>
 
 namespace tarnel {
 
 namespace {
+
+// How long a song from a drive that is about to go may fade out.
+constexpr int kReleaseWaitMs = 500;
 
 bool OnAny(const QString& path, const QStringList& mountPoints) {
     return std::any_of(mountPoints.begin(), mountPoints.end(),
@@ -25,15 +32,94 @@ bool OnAny(const QString& path, const QStringList& mountPoints) {
 
 int KindOf(const Application& app, unsigned major, unsigned minor) {
     const DriveState& d = app.drives;
-    return d.classify ? d.classify(major, minor) : ClassifyBlockDevice(QStringLiteral("/sys"), major, minor);
+    if (d.classify)
+        return d.classify(major, minor);
+    if (d.udisks && d.udisks->known())
+        if (const int kind = d.udisks->kind(major, minor); kind >= 0)
+            return kind;
+    return ClassifyBlockDevice(QStringLiteral("/sys"), major, minor);
 }
 
-// The mount points in the table that belong to a drive.
-QStringList DriveMountPoints(const Application& app, const std::vector<const MountEntry*>& which) {
+std::vector<OpticalDevice> OpticalDrives(const Application& app) {
+    const DriveState& d = app.drives;
+    if (d.opticalDrives)
+        return d.opticalDrives();
+    if (d.classify)
+        return {};
+    if (d.udisks && d.udisks->known())
+        return d.udisks->opticalDrives();
+    return ListOpticalDevices(QStringLiteral("/sys"));
+}
+
+QString DriveName(const Drive& drive) {
+    return drive.mountPoints.isEmpty() ? drive.device : drive.mountPoints.join(QLatin1Char(' '));
+}
+
+const Drive* DriveByNumber(const Application& app, unsigned major, unsigned minor) {
+    for (const Drive& drive : app.drives.drives)
+        if (drive.major == major && drive.minor == minor)
+            return &drive;
+    return nullptr;
+}
+
+const Drive* DriveByMountPoint(const Application& app, const QString& mountPoint) {
+    for (const Drive& drive : app.drives.drives)
+        if (drive.mountPoints.contains(mountPoint))
+            return &drive;
+    return nullptr;
+}
+
+// The desktop announced an unmount of this drive (null: of something that is no drive).
+void DesktopPreUnmount(Application& app, const Drive* drive) {
+    DriveState& d = app.drives;
+    if (drive == nullptr || drive->mountPoints.isEmpty()) {
+        app.log(QStringLiteral("DeviceChange: query remove"));
+        app.log(QStringLiteral("  ignored (no volume!)"));
+        return;
+    }
+    const QStringList mountPoints = drive->mountPoints;
+    if (!DrivePreUnmount(app, mountPoints) || app.shell.unloading)
+        return;
+    d.announced = mountPoints;
+    // Without word from the desktop, a mount that is still there after a while was not unmounted.
+    const int announcement = ++d.announcements;
+    QTimer::singleShot(DriveState::kUnmountWaitMs, d.requests.get(), [&app, announcement] {
+        DriveState& s = app.drives;
+        if (s.announcements != announcement || s.announced.isEmpty() || !s.locked)
+            return;
+        const bool stillThere = std::any_of(s.mounts.begin(), s.mounts.end(), [&s](const MountEntry& m) {
+            return s.announced.contains(m.mountPoint);
+        });
+        if (stillThere)
+            DriveUnmountFailed(app);
+    });
+}
+
+void DesktopUnmountFailed(Application& app, const Drive* drive, const QString& message) {
+    const DriveState& d = app.drives;
+    if (drive == nullptr || !d.locked ||
+        std::none_of(drive->mountPoints.begin(), drive->mountPoints.end(),
+                     [&d](const QString& m) { return d.announced.contains(m); }))
+        return;
+    app.log(QStringLiteral("  unmount failed: ") + message);
+    DriveUnmountFailed(app);
+}
+
+// Whether drives of this kind are detected: kiosk mode takes only what --dd (all) or --cd (optical) allow.
+bool Detected(const Application& app, int kind) {
+    const LaunchSwitches& sw = app.shell.switches;
+    return kind != 0 && (!app.shell.kiosk || sw.dd || (sw.cd && kind == 5));
+}
+
+// The mount points in the table that belong to a drive (a detected one with `detectedOnly`).
+QStringList DriveMountPoints(const Application& app, const std::vector<const MountEntry*>& which,
+                             bool detectedOnly) {
     QStringList out;
-    for (const MountEntry* m : which)
-        if (KindOf(app, m->major, m->minor) != 0)
+    for (const MountEntry* m : which) {
+        const int kind = KindOf(app, m->major, m->minor);
+        if (detectedOnly ? Detected(app, kind) : kind != 0)
             out << m->mountPoint;
+    }
     return out;
 }
 
@@ -86,7 +172,9 @@ void PrepareRemoval(Application& app, const QStringList& mountPoints, bool final
     app.log(QStringLiteral("  AffectedDevices: ") + mountPoints.join(QLatin1Char(' ')));
     if (app.player.playing && !pl.currentSongPath.isEmpty() && OnAny(pl.currentSongPath, mountPoints)) {
         d.currentAffected = true;
-        StopPlayback(app, false);
+        // Remembered to play on should the unmount fail. The fade-out ends before the desktop unmounts; a
+        // drive that is gone already gets none.
+        SuspendSong(app, final ? 0 : kReleaseWaitMs);
         app.log(QStringLiteral("  CurrentSong: affected"));
     } else {
         app.log(QStringLiteral("  CurrentSong: not affected"));
@@ -106,6 +194,21 @@ void PrepareRemoval(Application& app, const QStringList& mountPoints, bool final
     }
 }
 
+// The change monitors of the auto-refresh folders on the drive go until the removal is over.
+void CloseMonitorsOnDrive(Application& app, const QStringList& mountPoints) {
+    AutoRefreshRun& run = app.autoRefreshRun;
+    const std::vector<QString>& dirs = app.autoRefresh.directories;
+    if (!run.monitorsOn || run.monitors.count() != static_cast<int>(dirs.size()))
+        return;
+    for (int i = 0; i < run.monitors.count(); ++i) {
+        const QString& dir = dirs[static_cast<std::size_t>(i)];
+        if (run.monitors.monitor(i).valid && OnAny(dir, mountPoints)) {
+            app.log(QStringLiteral("  Temp. disable AR for ") + dir);
+            run.monitors.close(i);
+        }
+    }
+}
+
 void UnlockAfterRemoval(Application& app) {
     DriveState& d = app.drives;
     if (!d.locked)
@@ -116,16 +219,64 @@ void UnlockAfterRemoval(Application& app) {
     if (app.shell.playerState == PlayerState::RemovingDevices)
         app.setPlayerState(PlayerState::Stopped);
     if (app.autoRefresh.monitorMinutes > 0) {
-        app.log(QStringLiteral("  Re-Enable AR"));
-        SetAutoRefreshMonitors(app, true);
+        AutoRefreshRun& run = app.autoRefreshRun;
+        const std::vector<QString>& dirs = app.autoRefresh.directories;
+        if (!run.monitorsOn || run.monitors.count() != static_cast<int>(dirs.size())) {
+            SetAutoRefreshMonitors(app, true);
+        } else {
+            // The folders whose monitors were closed for the drive (or went with it) are watched again.
+            for (int i = 0; i < run.monitors.count(); ++i)
+                if (!run.monitors.monitor(i).valid) {
+                    app.log(QStringLiteral("  Re-Enable AR for ") + dirs[static_cast<std::size_t>(i)]);
+                    run.monitors.reopen(i);
+                }
+        }
     }
     app.setBusy(false);
 }
 
 } // namespace
 
-void StartDriveWatch(Application& app) {
+void StartDriveWatch(Application& app, std::function<void()> quit) {
     DriveState& d = app.drives;
+    d.quit = std::move(quit);
+    const QByteArray baseFolder = QFile::encodeName(QFileInfo(app.locations.basePath).absolutePath());
+    d.baseFolder.reset(::open(baseFolder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    d.udisks = std::make_unique<UDisksDrives>();
+    d.udisks->changed = [&app, first = true]() mutable {
+        if (std::exchange(first, false))
+            app.log(QStringLiteral("  drives from UDisks2"));
+        DetectDrives(app);
+    };
+    d.udisks->mediaArrived = [&app](const QString& device) {
+        if (Detected(app, 5))
+            DriveArrived(app, {device});
+    };
+    d.udisks->unmountFailed = [&app](unsigned major, unsigned minor, const QString& message) {
+        DesktopUnmountFailed(app, DriveByNumber(app, major, minor), message);
+    };
+    d.requests = std::make_unique<UnmountRequests>();
+    d.requests->mountPreUnmount = [&app](const QString& mountPoint) {
+        DesktopPreUnmount(app, DriveByMountPoint(app, mountPoint));
+    };
+    auto byObject = [&app](const QString& block) -> const Drive* {
+        unsigned major = 0;
+        unsigned minor = 0;
+        if (app.drives.udisks->deviceOf(block, major, minor))
+            return DriveByNumber(app, major, minor);
+        // Without UDisks2 the object's name is the device's.
+        const QString device = QStringLiteral("/dev/") + block.section(QLatin1Char('/'), -1);
+        for (const Drive& drive : app.drives.drives)
+            if (drive.device == device)
+                return &drive;
+        return nullptr;
+    };
+    d.requests->devicePreUnmount = [&app, byObject](const QString& block) {
+        DesktopPreUnmount(app, byObject(block));
+    };
+    d.requests->deviceUnmountFailed = [&app, byObject](const QString& block, const QString& message) {
+        DesktopUnmountFailed(app, byObject(block), message);
+    };
     d.watch = std::make_unique<MountWatch>();
     d.mounts = d.watch->read();
     DetectDrives(app);
@@ -137,23 +288,37 @@ void StartDriveWatch(Application& app) {
 
 void DetectDrives(Application& app) {
     DriveState& d = app.drives;
+    const LaunchSwitches& sw = app.shell.switches;
+    // Kiosk mode keeps the drives away unless --dd (all drives) or --cd (optical drives) lets them in.
+    if (app.shell.kiosk && !sw.dd && !sw.cd) {
+        app.log(QStringLiteral("Detecting CD drives ignored (kiosk mode)"));
+        return;
+    }
     app.log(QStringLiteral("Detecting CD drives"));
     d.drives.clear();
     for (const MountEntry& m : d.mounts) {
         const int kind = KindOf(app, m.major, m.minor);
-        if (kind == 0)
+        if (!Detected(app, kind))
             continue;
         auto it = std::find_if(d.drives.begin(), d.drives.end(),
                                [&m](const Drive& x) { return x.major == m.major && x.minor == m.minor; });
         if (it != d.drives.end()) {
             it->mountPoints << m.mountPoint;
         } else if (static_cast<int>(d.drives.size()) < DriveState::kMaxDrives) {
-            d.drives.push_back({m.major, m.minor, kind, m.source, {m.mountPoint}});
+            d.drives.push_back({m.major, m.minor, kind, m.source, {m.mountPoint}, {}});
         }
     }
+    // Optical drives count with no disc in them too.
+    for (const OpticalDevice& o : OpticalDrives(app))
+        if (DriveByNumber(app, o.major, o.minor) == nullptr &&
+            static_cast<int>(d.drives.size()) < DriveState::kMaxDrives)
+            d.drives.push_back({o.major, o.minor, 5, o.device, {}, {}});
+    if (d.udisks && d.udisks->known())
+        for (Drive& drive : d.drives)
+            drive.label = d.udisks->label(drive.major, drive.minor);
     QStringList names;
     for (const Drive& drive : d.drives)
-        names << drive.mountPoints.join(QLatin1Char(' '));
+        names << DriveName(drive);
     app.log(QStringLiteral("  detected: ") + names.join(QLatin1Char(' ')));
     for (int code : {21, 22, 23})
         app.commands.enable(code, !d.drives.empty());
@@ -171,8 +336,8 @@ void MountsChanged(Application& app, const std::vector<MountEntry>& now) {
     for (const MountEntry& m : d.mounts)
         if (std::none_of(now.begin(), now.end(), [&m](const MountEntry& o) { return SameMount(m, o); }))
             gone.push_back(&m);
-    const QStringList removed = DriveMountPoints(app, gone);
-    const QStringList arrived = DriveMountPoints(app, added);
+    const QStringList removed = DriveMountPoints(app, gone, false);
+    const QStringList arrived = DriveMountPoints(app, added, true);
     d.mounts = now;
     if (!removed.isEmpty())
         DriveRemoved(app, removed);
@@ -220,14 +385,28 @@ bool DrivePreUnmount(Application& app, const QStringList& mountPoints) {
     bool permitted = d.locked;
     if (!permitted && !app.shell.busy && !app.autoRefresh.reading && !app.shell.unloading) {
         app.log(QStringLiteral("  AffectedVolumes(s): ") + mountPoints.join(QLatin1Char(' ')));
-        // The drive with the program's own files stays.
-        permitted = !OnAny(app.locations.basePath, mountPoints);
+        if (OnAny(app.locations.basePath, mountPoints)) {
+            // The drive with the program's own files stays, unless the program was told to quit for it.
+            const LaunchSwitches& sw = app.shell.switches;
+            if (sw.portQuit && sw.quitAction == QuitAction::Plain && d.quit) {
+                d.quit();
+                if (app.shell.unloading) {
+                    app.log(QStringLiteral("  permitted (player is locked now)"));
+                    return true;
+                }
+            }
+            app.log(QStringLiteral("  denied (player is locked)"));
+            return false;
+        }
+        permitted = true;
     }
     if (!permitted) {
         app.log(QStringLiteral("  denied (player is locked)"));
         return false;
     }
     app.log(QStringLiteral("  permitted (player is locked now)"));
+    if (!d.locked)
+        CloseMonitorsOnDrive(app, mountPoints);
     PrepareRemoval(app, mountPoints, false);
     return true;
 }
@@ -239,9 +418,10 @@ void DriveUnmountFailed(Application& app) {
         return;
     const bool resume = d.currentAffected;
     d.prepared = false;
+    d.announced.clear();
     UnlockAfterRemoval(app);
     if (resume)
-        TransportPlay(app);
+        ResumeSong(app, ResumeMode::Restart);
 }
 
 void DriveRemoved(Application& app, const QStringList& mountPoints) {
@@ -257,11 +437,12 @@ void DriveRemoved(Application& app, const QStringList& mountPoints) {
             RemoveDriveFolders(app, mountPoints, false, removeAll, false);
     }
     d.prepared = false;
+    d.announced.clear();
     DetectDrives(app);
     const bool next = d.currentAffected;
     UnlockAfterRemoval(app);
     if (next)
-        TransportNext(app);
+        ResumeSong(app, ResumeMode::Advance);
 }
 
 void RemoveDriveFolders(Application& app, const QStringList& mountPoints, bool rootsOnly, bool allFolders,

@@ -3,14 +3,17 @@
 #include "shell/mount_table.h"
 
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace tarnel {
 
 class Application;
 
-// Reads the mount table, detects the drives and follows the table's changes from then on.
-void StartDriveWatch(Application& app);
+// Reads the mount table, detects the drives and follows the table's changes and the desktop's unmounts
+// from then on; holds the folder of the program's own files. `quit` ends the program for an unmount of
+// that drive (--portquit).
+void StartDriveWatch(Application& app, std::function<void()> quit);
 // The drives (removable, hot-pluggable or optical, at most 24) from the mount table as last read.
 void DetectDrives(Application& app);
 // The mount table now: a new mount of a drive is an arrival, a mount of a drive that went is a removal

@@ -131,4 +131,18 @@ int ClassifyBlockDevice(const QString& sysRoot, unsigned major, unsigned minor) 
     return 0;
 }
 
+std::vector<OpticalDevice> ListOpticalDevices(const QString& sysRoot) {
+    std::vector<OpticalDevice> out;
+    const QDir dir(sysRoot + QStringLiteral("/class/block"));
+    for (const QString& name :
+         dir.entryList({QStringLiteral("sr*")}, QDir::AllEntries | QDir::System, QDir::Name)) {
+        const QStringList number =
+            ReadSysValue(dir.filePath(name) + QStringLiteral("/dev")).split(QLatin1Char(':'));
+        if (number.size() != 2)
+            continue;
+        out.push_back({number[0].toUInt(), number[1].toUInt(), QStringLiteral("/dev/") + name});
+    }
+    return out;
+}
+
 } // namespace tarnel

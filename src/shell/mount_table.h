@@ -11,6 +11,13 @@ class QSocketNotifier;
 
 namespace tarnel {
 
+// An optical drive, with or without a disc in it.
+struct OpticalDevice {
+    unsigned major = 0;
+    unsigned minor = 0;
+    QString device; // /dev/sr0
+};
+
 // One line of /proc/self/mountinfo.
 struct MountEntry {
     int mountId = 0;
@@ -50,5 +57,7 @@ private:
 // The kind of removable drive a block device is, from sysfs under `sysRoot` (normally "/sys"):
 // 5 optical, 2 removable media, 3 fixed on a hot-pluggable bus (USB, FireWire), 0 no such drive.
 int ClassifyBlockDevice(const QString& sysRoot, unsigned major, unsigned minor);
+// The optical drives sysfs under `sysRoot` lists (block devices sr0, sr1, ...), with or without a disc.
+std::vector<OpticalDevice> ListOpticalDevices(const QString& sysRoot);
 
 } // namespace tarnel

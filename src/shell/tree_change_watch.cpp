@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace tarnel {
@@ -26,14 +28,21 @@ struct DirCloser {
     void operator()(DIR* d) const { closedir(d); }
 };
 
-bool IsRealDirectory(const QByteArray& parent, const dirent* entry) {
-    if (entry->d_type == DT_DIR)
-        return true;
-    if (entry->d_type != DT_UNKNOWN)
+// File systems whose folders count their subfolders in the link count (2 + subfolders): a folder with a
+// count of 2 has none, so its names need not be read. Others (btrfs, FAT, network and FUSE file systems)
+// are read whole.
+bool LinkCountTellsSubfolders(const char* path) {
+    struct statfs fs {};
+    if (statfs(path, &fs) != 0)
         return false;
-    struct stat st {};
-    const QByteArray path = parent + '/' + entry->d_name;
-    return lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:     // ext2, ext3, ext4
+    case 0x58465342: // xfs
+    case 0x01021994: // tmpfs
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -57,7 +66,13 @@ void TreeChangeWatch::watchTree(Monitor& m, int index) {
     m.valid = true;
     m.watches = 1;
     m_monitorOfWatch[m.rootWatch] = index;
-    std::vector<QByteArray> pending{rootPath};
+    struct stat rootStat {};
+    if (lstat(rootPath.constData(), &rootStat) != 0)
+        return;
+    const bool countsSubfolders = LinkCountTellsSubfolders(rootPath.constData());
+    std::vector<QByteArray> pending;
+    if (!countsSubfolders || rootStat.st_nlink != 2)
+        pending.push_back(rootPath);
     while (!pending.empty()) {
         const QByteArray dir = std::move(pending.back());
         pending.pop_back();
@@ -66,7 +81,10 @@ void TreeChangeWatch::watchTree(Monitor& m, int index) {
             continue;
         while (const dirent* entry = readdir(d.get())) {
             if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0 ||
-                !IsRealDirectory(dir, entry))
+                (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN))
+                continue;
+            struct stat st {};
+            if (fstatat(dirfd(d.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
                 continue;
             QByteArray sub = dir + '/' + entry->d_name;
             const int wd = inotify_add_watch(m_fd.get(), sub.constData(), kMask);
@@ -77,9 +95,35 @@ void TreeChangeWatch::watchTree(Monitor& m, int index) {
             }
             m_monitorOfWatch[wd] = index;
             ++m.watches;
-            pending.push_back(std::move(sub));
+            // A folder without subfolders on the tree's own file system is done with its watch.
+            if (!countsSubfolders || st.st_dev != rootStat.st_dev || st.st_nlink != 2)
+                pending.push_back(std::move(sub));
         }
     }
+}
+
+void TreeChangeWatch::close(int i) {
+    Monitor& m = m_monitors[static_cast<std::size_t>(i)];
+    // The records the removals queue name watches no monitor owns any more; poll() passes them over.
+    for (auto it = m_monitorOfWatch.begin(); it != m_monitorOfWatch.end();) {
+        if (it->second == i) {
+            inotify_rm_watch(m_fd.get(), it->first);
+            it = m_monitorOfWatch.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m.valid = false;
+    m.incomplete = false;
+    m.rootWatch = -1;
+    m.watches = 0;
+}
+
+void TreeChangeWatch::reopen(int i) {
+    close(i);
+    Monitor& m = m_monitors[static_cast<std::size_t>(i)];
+    if (m_fd.valid() && !m.root.isEmpty())
+        watchTree(m, i);
 }
 
 void TreeChangeWatch::clear() {

@@ -29,6 +29,9 @@ public:
     int add(const QString& root);
     // Closes every monitor.
     void clear();
+    // Closes one monitor (it stays in the list, invalid) and watches its tree again.
+    void close(int i);
+    void reopen(int i);
     int count() const { return static_cast<int>(m_monitors.size()); }
     const Monitor& monitor(int i) const { return m_monitors[static_cast<std::size_t>(i)]; }
     // The monitors that fired since the last poll, each once, ascending. They stay armed.

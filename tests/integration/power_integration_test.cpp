@@ -28,24 +28,9 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         session = std::make_unique<test::PrivateSessionBus>(tmp.path() + "/session");
         ASSERT_TRUE(session->started());
-        QFile conf(tmp.path() + "/system.conf");
-        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-        conf.write(("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                    "\"http://www.freedesktop.org/standards/dbus/1.0/"
-                    "busconfig.dtd\">\n<busconfig><type>system</type>"
-                    "<listen>unix:path=" +
-                    tmp.path() +
-                    "/system</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                    "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                    "<allow own=\"*\"/><allow user=\"*\"/></policy></busconfig>\n")
-                       .toUtf8());
-        conf.close();
-        QProcess bus;
-        bus.start("dbus-daemon", {"--config-file=" + conf.fileName(), "--fork", "--print-pid=1"});
-        ASSERT_TRUE(bus.waitForFinished(10000));
-        systemBusPid = bus.readAllStandardOutput().trimmed().toInt();
-        ASSERT_GT(systemBusPid, 0) << bus.readAllStandardError().toStdString();
-        systemAddress = "unix:path=" + tmp.path() + "/system";
+        systemBus = std::make_unique<test::PrivateSystemBus>(tmp.path() + "/system");
+        ASSERT_TRUE(systemBus->started()) << systemBus->error().toStdString();
+        systemAddress = systemBus->address();
 
         logind.start("/usr/bin/python3", {TARNEL_TESTS_DIR "/integration/mock_logind.py", systemAddress});
         ASSERT_TRUE(waitForMock("ready", 15000)) << logind.readAllStandardError().toStdString();
@@ -65,8 +50,6 @@ protected:
             logind.terminate();
             logind.waitForFinished(5000);
         }
-        if (systemBusPid > 0)
-            ::kill(systemBusPid, SIGTERM);
     }
     // Waits until the mock has reported `line` (more often than `after` times).
     bool waitForMock(const QString& line, int ms, int after = 0) {
@@ -99,7 +82,7 @@ protected:
 
     QTemporaryDir tmp;
     std::unique_ptr<test::PrivateSessionBus> session;
-    int systemBusPid = 0;
+    std::unique_ptr<test::PrivateSystemBus> systemBus;
     QString systemAddress;
     QProcess logind;
     QStringList mockLines;

@@ -1,6 +1,7 @@
 #include "actions/execute_action.h"
 #include "refresh/auto_refresh.h"
 #include "refresh/delayed_auto_refresh.h"
+#include "refresh/drives.h"
 #include "support/playlist_fakes.h"
 
 #include <QDir>
@@ -128,6 +129,27 @@ TEST_F(AutoRefreshTest, MonitorsReportAChangeOnceAtTheirCheckInterval) {
     rig.app.autoRefresh.monitorMinutes = -2;
     PerformAutoRefresh(rig.app, AutoRefreshCause::SetupChanged);
     EXPECT_EQ(rig.app.autoRefreshRun.monitors.count(), 0);
+}
+
+TEST_F(AutoRefreshTest, AChangeSeenBeforeTheMonitorsAreRenewedForADriveIsStillCheckedLater) {
+    const QString stick = tmp.path() + QStringLiteral("/stick");
+    Touch(stick + QStringLiteral("/songs/s.mp3"));
+    rig.app.autoRefresh.addDirectory(stick + QStringLiteral("/songs"));
+    rig.app.autoRefresh.monitorMinutes = 2;
+    PerformAutoRefresh(rig.app, AutoRefreshCause::SetupChanged);
+    const int rows = rig.pl.count();
+
+    Touch(music + QStringLiteral("/a/b/c/new.mp3"));
+    // The drive's folders are read with monitors made afresh.
+    DriveArrived(rig.app, {stick});
+    EXPECT_EQ(logged(QStringLiteral("  adding ") + stick + QStringLiteral("/songs")), 1);
+    rig.shell.clock.advance(120000);
+    AutoRefreshTick(rig.app);
+    EXPECT_EQ(logged(QStringLiteral("  done, changed")), 1);
+    EXPECT_EQ(rig.pl.count(), rows + 1) << "the new song, the drive's folder once";
+    rig.shell.clock.advance(120000);
+    AutoRefreshTick(rig.app);
+    EXPECT_EQ(logged(QStringLiteral("  done, unchanged")), 1);
 }
 
 TEST_F(AutoRefreshTest, TheRefreshIntervalReadsTheFoldersWithoutMonitors) {

@@ -1,3 +1,4 @@
+#include "refresh/auto_refresh.h"
 #include "refresh/drives.h"
 #include "shell/mount_table.h"
 #include "support/playlist_fakes.h"
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
@@ -174,6 +176,35 @@ TEST_F(DrivesTest, WhatARemovalTakesDependsOnTheSettings) {
     }
 }
 
+TEST_F(DrivesTest, KioskModeDetectsOnlyTheDrivesItsSwitchesAllow) {
+    struct Case {
+        bool kiosk;
+        bool cd;
+        bool dd;
+        bool detected;
+        const char* log;
+    };
+    const Case cases[] = {
+        {false, false, false, true, "Trying AutoRefresh on new device (drives: "},
+        {true, false, false, false, "Detecting CD drives ignored (kiosk mode)"},
+        {true, true, false, false, "  detected: "},
+        {true, false, true, true, "  Refresh (drives: "},
+    };
+    for (const Case& c : cases) {
+        PlaylistRig r;
+        r.app.drives.classify = rig.app.drives.classify;
+        r.app.drives.mounts = base;
+        r.app.shell.kiosk = c.kiosk;
+        r.app.shell.switches.cd = c.cd;
+        r.app.shell.switches.dd = c.dd;
+        r.app.autoRefresh.addDirectory(stick + QStringLiteral("/music"));
+        MountsChanged(r.app, withStick());
+        EXPECT_EQ(r.app.drives.drives.size(), c.detected ? 1u : 0u) << c.kiosk << c.cd << c.dd;
+        EXPECT_EQ(r.pl.count() > 0, c.detected) << c.kiosk << c.cd << c.dd;
+        EXPECT_FALSE(r.shell.debugLines.filter(c.log).isEmpty()) << c.log;
+    }
+}
+
 TEST_F(DrivesTest, AnUnmountIsRefusedWhileAReadingRunsAndForTheProgramsOwnDrive) {
     MountsChanged(rig.app, withStick());
     rig.app.setAutoDoing(true);
@@ -192,6 +223,52 @@ TEST_F(DrivesTest, AnUnmountIsRefusedWhileAReadingRunsAndForTheProgramsOwnDrive)
     DriveUnmountFailed(rig.app);
     EXPECT_FALSE(rig.app.drives.locked);
     EXPECT_FALSE(rig.app.shell.busy);
+}
+
+TEST_F(DrivesTest, OpticalDrivesCountWithoutADiscAndAnAudioCDArrivesAtTheDrive) {
+    rig.app.drives.opticalDrives = [] {
+        return std::vector<OpticalDevice>{{11, 0, QStringLiteral("/dev/sr0")}};
+    };
+    MountsChanged(rig.app, withStick());
+    ASSERT_EQ(rig.app.drives.drives.size(), 2u);
+    EXPECT_EQ(rig.app.drives.drives[1].kind, 5);
+    EXPECT_TRUE(rig.app.drives.drives[1].mountPoints.isEmpty());
+    EXPECT_EQ(rig.shell.debugLines.filter(QRegularExpression(" detected: " + stick + " /dev/sr0$")).size(),
+              1);
+
+    rig.shell.debugLines.clear();
+    DriveArrived(rig.app, {QStringLiteral("/dev/sr0")});
+    EXPECT_EQ(rig.shell.debugLines.filter("Trying AutoRefresh on new device (drives: /dev/sr0)").size(), 1);
+    EXPECT_FALSE(rig.app.shell.busy);
+    EXPECT_EQ(rig.pl.count(), 2) << "no auto-refresh folder lies on the disc";
+}
+
+TEST_F(DrivesTest, AnAnnouncedUnmountClosesTheMonitorsOnTheDriveUntilItIsOver) {
+    Touch(tmp.path() + QStringLiteral("/home/h.mp3"));
+    const QString onStick = stick + QStringLiteral("/music");
+    const QString home = tmp.path() + QStringLiteral("/home");
+    rig.app.autoRefresh.addDirectory(onStick);
+    rig.app.autoRefresh.addDirectory(home);
+    rig.app.autoRefresh.monitorMinutes = 2;
+    MountsChanged(rig.app, withStick());
+    SetAutoRefreshMonitors(rig.app, true);
+    TreeChangeWatch& monitors = rig.app.autoRefreshRun.monitors;
+    const auto& dirs = rig.app.autoRefresh.directories;
+    const int s = static_cast<int>(std::find(dirs.begin(), dirs.end(), onStick) - dirs.begin());
+    const int h = 1 - s;
+
+    ASSERT_TRUE(DrivePreUnmount(rig.app, {stick}));
+    EXPECT_EQ(rig.shell.debugLines.filter("  Temp. disable AR for " + onStick).size(), 1);
+    EXPECT_FALSE(monitors.monitor(s).valid);
+    EXPECT_TRUE(monitors.monitor(h).valid);
+    Touch(onStick + QStringLiteral("/while.mp3"));
+    EXPECT_TRUE(monitors.poll().empty()) << "the drive's folder is not watched meanwhile";
+
+    DriveUnmountFailed(rig.app);
+    EXPECT_EQ(rig.shell.debugLines.filter("  Re-Enable AR for " + onStick).size(), 1);
+    EXPECT_TRUE(rig.shell.debugLines.filter("  Re-Enable AR for " + home).isEmpty());
+    Touch(onStick + QStringLiteral("/after.mp3"));
+    EXPECT_EQ(monitors.poll(), std::vector<int>{s});
 }
 
 // A real mount on this machine: the watch sees it come and go. Needs the right to mount.

@@ -53,6 +53,38 @@ void PrivateSessionBus::applyTo(QProcessEnvironment& env) const {
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_dir + "/bus");
 }
 
+PrivateSystemBus::PrivateSystemBus(const QString& dir) {
+    QDir().mkpath(dir);
+    QFile conf(dir + "/system.conf");
+    if (!conf.open(QIODevice::WriteOnly)) {
+        m_error = conf.errorString();
+        return;
+    }
+    conf.write(("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                "<busconfig><type>system</type><listen>unix:path=" +
+                dir +
+                "/bus</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                "<allow own=\"*\"/><allow user=\"*\"/></policy></busconfig>\n")
+                   .toUtf8());
+    conf.close();
+    QProcess bus;
+    bus.start("dbus-daemon", {"--config-file=" + conf.fileName(), "--fork", "--print-pid=1"});
+    if (!bus.waitForFinished(10000)) {
+        m_error = "dbus-daemon did not start";
+        return;
+    }
+    m_pid = bus.readAllStandardOutput().trimmed().toInt();
+    m_error = QString::fromLocal8Bit(bus.readAllStandardError());
+    m_address = "unix:path=" + dir + "/bus";
+}
+
+PrivateSystemBus::~PrivateSystemBus() {
+    if (m_pid > 0)
+        ::kill(m_pid, SIGTERM);
+}
+
 QStringList DiagnosticLogTexts(const QString& path) {
     QStringList texts;
     for (const QString& line : ReadTextFile(path).lines) {

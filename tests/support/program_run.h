@@ -31,6 +31,25 @@ private:
     int m_pid = 0;
 };
 
+// A private system bus below `dir` that lets everyone own and reach every name, for scripted system
+// services; it ends with the object.
+class PrivateSystemBus {
+public:
+    explicit PrivateSystemBus(const QString& dir);
+    ~PrivateSystemBus();
+    PrivateSystemBus(const PrivateSystemBus&) = delete;
+    PrivateSystemBus& operator=(const PrivateSystemBus&) = delete;
+    bool started() const { return m_pid > 0; }
+    const QString& address() const { return m_address; }
+    // What dbus-daemon said when it did not start.
+    const QString& error() const { return m_error; }
+
+private:
+    int m_pid = 0;
+    QString m_address;
+    QString m_error;
+};
+
 // Starts the program on a private base path with --multiinst, waits until its start-up is done, ends it with
 // SIGTERM and returns its log texts. Failures are reported through gtest.
 QStringList RunUntilStartedThenTerminate(const QString& base, const QStringList& extraArguments,

@@ -11,11 +11,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDropEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace tarnel {
@@ -156,6 +161,42 @@ TEST(AutoRefreshSetupDialog, FoldersFollowTheListRulesAndTheIntervalsTheirBoxes)
     reading = true;
     dialog.findChild<QPushButton*>("c2490")->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected) << "OK is refused while a reading runs";
+}
+
+TEST(AutoRefreshSetupDialog, DroppedFoldersAreAddedAndTheContextMenuActsLikeTheButtons) {
+    QTemporaryDir tmp;
+    for (const char* dir : {"/jazz", "/rock/live", "/rock/studio"})
+        QDir().mkpath(tmp.path() + dir);
+    QFile file(tmp.path() + "/song.mp3");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    UiTextTable texts;
+    texts.load(Language::German);
+    AutoRefreshSetupDialog dialog(texts, {{tmp.path() + "/rock/live"}, 30, 5}, {}, nullptr);
+
+    // Folders are taken by the list's rules; a file and a missing path are not.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(tmp.path() + "/jazz"), QUrl::fromLocalFile(tmp.path() + "/song.mp3"),
+                  QUrl::fromLocalFile(tmp.path() + "/rock"), QUrl::fromLocalFile(tmp.path() + "/gone")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &drop);
+    EXPECT_EQ(dialog.values().directories,
+              (std::vector<QString>{tmp.path() + "/jazz", tmp.path() + "/rock"}));
+
+    std::unique_ptr<QMenu> menu = dialog.contextMenu();
+    QStringList items;
+    for (const QAction* a : menu->actions())
+        items << a->text() + (a->isEnabled() ? "" : " (off)");
+    EXPECT_EQ(items, (QStringList{"&Hinzuf\u00fcgen..", "&Entfernen", "&Alle entfernen"}));
+    menu->findChild<QAction*>("m2422")->trigger();
+    EXPECT_TRUE(dialog.values().directories.empty());
+    menu = dialog.contextMenu();
+    EXPECT_TRUE(menu->findChild<QAction*>("m2420")->isEnabled());
+    EXPECT_FALSE(menu->findChild<QAction*>("m2421")->isEnabled()) << "nothing left to remove";
+    EXPECT_FALSE(menu->findChild<QAction*>("m2422")->isEnabled());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
@@ -49,6 +50,9 @@ AutoRefreshSetupDialog::AutoRefreshSetupDialog(const UiTextTable& texts, const A
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     label->setBuddy(m_view);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_menuTexts = {texts.text(QStringLiteral("M2400/2420")), texts.text(QStringLiteral("M2400/2421")),
+                   texts.text(QStringLiteral("M2400/2422"))};
     m_add = new QPushButton(Text(texts, "2420"), this);
     m_add->setObjectName(QStringLiteral("c2420"));
     m_remove = new QPushButton(Text(texts, "2421"), this);
@@ -111,6 +115,8 @@ AutoRefreshSetupDialog::AutoRefreshSetupDialog(const UiTextTable& texts, const A
         if (!folder.isEmpty() && QFileInfo(folder).isDir())
             addFolder(folder);
     });
+    connect(m_view, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { contextMenu()->exec(m_view->viewport()->mapToGlobal(at)); });
     connect(m_remove, &QPushButton::clicked, this, &AutoRefreshSetupDialog::removeSelected);
     connect(m_removeAll, &QPushButton::clicked, this, &AutoRefreshSetupDialog::removeAll);
     connect(m_refreshOn, &QCheckBox::toggled, this, [this] { updateCheckRange(); });
@@ -160,6 +166,20 @@ void AutoRefreshSetupDialog::removeSelected() {
 void AutoRefreshSetupDialog::removeAll() {
     m_list.directories.clear();
     fillList({});
+}
+
+std::unique_ptr<QMenu> AutoRefreshSetupDialog::contextMenu() {
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(QStringLiteral("menu2400"));
+    const std::array<QPushButton*, 3> buttons{m_add, m_remove, m_removeAll};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        QPushButton* button = buttons[i];
+        QAction* action = menu->addAction(m_menuTexts[i]);
+        action->setObjectName(QStringLiteral("m%1").arg(2420 + static_cast<int>(i)));
+        action->setEnabled(button->isEnabled());
+        connect(action, &QAction::triggered, button, &QPushButton::click);
+    }
+    return menu;
 }
 
 void AutoRefreshSetupDialog::updateCheckRange() {

@@ -3,10 +3,14 @@
 #include "refresh/auto_refresh_list.h"
 
 #include <QDialog>
+#include <QString>
+#include <array>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QSpinBox;
 
@@ -36,6 +40,9 @@ public:
     void addFolder(const QString& folder);
     void removeSelected();
     void removeAll();
+    // The list's context menu (right click, the menu key): add, remove, remove all, enabled like the
+    // buttons.
+    std::unique_ptr<QMenu> contextMenu();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -49,6 +56,7 @@ private:
     void updateCheckRange();
 
     Hooks m_hooks;
+    std::array<QString, 3> m_menuTexts;
     AutoRefreshList m_list;
     QString m_lastAdded;
     QListWidget* m_view = nullptr;
