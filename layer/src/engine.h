@@ -93,6 +93,8 @@ private:
     std::shared_ptr<Song> findReady(int32_t handle);
     void listDevicesOnce();
     void housekeep();
+    // Has the output play changes at once (its buffer is kept up to the end of songs that have ended).
+    bool flushOutput();
     std::string soundSystemText() const;
     std::string restriction(int index);
     const char16_t* keep(int32_t code, const std::string& text);
@@ -112,6 +114,7 @@ private:
     std::string pulseServer_;
     std::unique_ptr<Output> output_;
     bool outputFailedReported_ = false;
+    int64_t tailUntil_ = 0; // device frame up to which songs removed after their end still sound
 
     // Soundfonts: the list is the player's thread's; the selection is shared with MIDI songs.
     void listSoundFontsOnce();
@@ -135,7 +138,6 @@ private:
     std::u16string deviceIdText_;
 
     std::mutex housekeeperMutex_;
-    std::condition_variable housekeeperWake_;
     bool housekeeperStop_ = false;
     std::thread housekeeper_;
 };

@@ -292,6 +292,14 @@ TEST_F(SongsHeard, ClosingTheWindowFadesTheSongOutOverTwoSecondsBeforeTheProgram
     std::printf("windows shown:%s\n", qPrintable(seen));
     ASSERT_NE(window, 0U);
     ASSERT_TRUE(x.closeWindow(window));
+    // On a busy machine the X server's close request now and then never reaches the program (seen with
+    // the old and the new engine alike: its other client messages arrive, that one does not); a user clicks
+    // again, and so does the test. The fade is measured from what is heard, not from the first click.
+    for (int i = 0; i < 3 && !WaitForLogLine(base() + ".dbg", "Killing timers and virtual window", 3000);
+         ++i) {
+        std::printf("the close did not arrive: sent again\n");
+        ASSERT_TRUE(x.closeWindow(window));
+    }
     EXPECT_TRUE(player.waitForFinished(15000)) << "the program did not end after its window closed";
     EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
