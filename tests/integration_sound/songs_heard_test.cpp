@@ -30,11 +30,16 @@ constexpr double Ms(std::size_t frames) {
 constexpr std::size_t kNone = std::string::npos;
 
 // The next song follows the last one within the time the program takes to start it. The sanitizers slow the
-// program down two to three times; the figure that counts is the plain build's.
+// program down two to three times; the figure that counts is the plain build's. The MiniDisk pause is 2.5 s
+// from the end's post; on a machine loaded with sanitizer builds the private sound server falls behind the
+// clock now and then and the recording holds up to about 150 ms less silence (with the old 40 ms buffer as
+// with the present one).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double kLongestGapMs = 100;
+constexpr double kShortestMiniDiskPauseMs = 2300;
 #else
 constexpr double kLongestGapMs = 50;
+constexpr double kShortestMiniDiskPauseMs = 2400;
 #endif
 
 // The old song's level x ms into a crossfade of `lengthMs` that starts fading it after `delayMs`, and the
@@ -230,7 +235,7 @@ TEST_F(SongsHeard, BetweenSongsContinuousModeLeavesNoGapAndMiniDiskModeTwoAndAHa
         double minimumMs;
         double maximumMs;
     };
-    for (const Case c : {Case{0, 0, kLongestGapMs}, Case{2, 2400, 2900}}) {
+    for (const Case c : {Case{0, 0, kLongestGapMs}, Case{2, kShortestMiniDiskPauseMs, 2900}}) {
         SCOPED_TRACE("EndSongMode " + std::to_string(c.mode));
         const std::vector<float> heard =
             playFolder({"EndSongMode=" + QString::number(c.mode)}, c.mode == 2 ? 10500 : 7500);

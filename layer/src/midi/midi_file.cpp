@@ -49,7 +49,8 @@ bool MidiTiming::parse(const std::vector<unsigned char>& bytes, std::string& err
                 found = true;
                 break;
             }
-            at += 8 + chunk + (chunk & 1);
+            // Counted in size_t: in 32 bits a chunk size near 4 GiB wraps to no step at all.
+            at += std::size_t{8} + chunk + (chunk & 1);
         }
         if (!found) {
             error = "RIFF MIDI without data";
