@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <vector>
@@ -162,6 +163,8 @@ bool AlsaOutput::topUp(RenderSource& source, bool now) {
 }
 
 void AlsaOutput::run(RenderSource& source) {
+    // Named for profiles and for counting its wake-ups.
+    pthread_setname_np(pthread_self(), "tarnel-alsa");
     snd_pcm_t* pcm = pcm_.get();
     const int count = snd_pcm_poll_descriptors_count(pcm);
     std::vector<pollfd> fds(static_cast<std::size_t>(std::max(count, 0)) + 1);
