@@ -25,8 +25,10 @@ namespace {
 // slower media are heard at the new place once their output buffer has played.
 constexpr auto kQuickSeek = std::chrono::milliseconds(150);
 // A song's end is posted this long before its last frame is heard: time for the player to start the next
-// song, which then follows that frame sample by sample (the output's buffer is kept up to it).
+// song, which then follows that frame sample by sample (the output's buffer is kept up to it). Continuous
+// playback asks for up to kLongestEndLead: more than any output holds would only post ends late.
 constexpr int64_t kEndLead = MsToFrames(20);
+constexpr int32_t kLongestEndLeadMs = 250;
 // How long stopping a song may hold the caller while its fade-out reaches the output.
 constexpr auto kFadeOutWait = std::chrono::milliseconds(60);
 // How long a non-blocking load may hold the caller when the song is ready quickly.
@@ -54,7 +56,7 @@ float Pan(int32_t pan) {
 
 } // namespace
 
-Engine::Engine() {
+Engine::Engine() : endLead_(kEndLead) {
     // The engine reports problems itself (diagnostic lines, results); FFmpeg's own messages would only
     // reach the terminal.
     av_log_set_level(AV_LOG_QUIET);
@@ -399,6 +401,12 @@ bool Engine::flushOutput() {
     return true;
 }
 
+void Engine::setEndNotice(int32_t ms) {
+    endLead_.store(MsToFrames(std::clamp(ms, 0, kLongestEndLeadMs)), std::memory_order_relaxed);
+    // The thread that posts ends may be sleeping towards a post under the old notice.
+    mixer_.poke();
+}
+
 void Engine::setVolume(int32_t handle, int32_t volume) {
     if (const std::shared_ptr<Song> song = find(handle))
         mixer_.setGain(song.get(), Gain(volume));
@@ -654,11 +662,12 @@ void Engine::housekeep() {
                 // Reported 20 ms before the last frame is heard: the output keeps its buffer up to that
                 // frame, so a next song started at once follows it without a gap.
                 if (end >= 0 && rendered >= end && reported[handle] != end + 1) {
-                    if (audible >= end - kEndLead) {
+                    const int64_t lead = endLead_.load(std::memory_order_relaxed);
+                    if (audible >= end - lead) {
                         reported[handle] = end + 1;
                         ended.push_back(handle);
                     } else {
-                        const int64_t wait = end - kEndLead - audible;
+                        const int64_t wait = end - lead - audible;
                         dueIn = dueIn < 0 ? wait : std::min(dueIn, wait);
                     }
                 }

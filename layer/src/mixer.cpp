@@ -236,8 +236,8 @@ void Mixer::render(float* out, std::size_t frames, int64_t latencyFrames) {
         if (song == nullptr)
             continue;
         const uint32_t generation = v.generation.load();
-        if (generation != v.seenGeneration) {
-            // A new song fades in from silence over one ramp.
+        const bool fresh = generation != v.seenGeneration;
+        if (fresh) {
             v.seenGeneration = generation;
             v.left = v.right = 0;
             v.stepCount = v.stepNext = 0;
@@ -248,6 +248,13 @@ void Mixer::render(float* out, std::size_t frames, int64_t latencyFrames) {
         float targetRight = 0;
         if (!paused)
             PanGains(v.gain.load(), v.pan.load(), targetLeft, targetRight);
+        if (fresh && !song->seekPending() && song->cursor().frames == 0) {
+            // A song that starts at its beginning starts at its volume: its first frame follows whatever
+            // played before sample by sample (continuous playback). Started anywhere else, it fades in from
+            // silence over one ramp.
+            v.left = targetLeft;
+            v.right = targetRight;
+        }
         std::size_t at = 0;
         if (song->seekPending() && (v.left != 0 || v.right != 0)) {
             // Fade the old place out over one ramp before going to the new one, so a seek never clicks.
@@ -310,7 +317,9 @@ bool Mixer::rewind(int64_t frames) {
                 // Started after that moment: start again from its beginning, right then.
                 const Step& first = v.step(v.stepCount - 1);
                 song->rewind({first.counter, first.songFrames}, target);
-                v.left = v.right = 0;
+                // With the gains it started with (its volume when it started at its beginning).
+                v.left = first.left;
+                v.right = first.right;
                 v.stepCount = v.stepNext = 0;
                 v.startFrame = target;
                 continue;

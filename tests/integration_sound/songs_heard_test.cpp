@@ -250,6 +250,41 @@ TEST_F(SongsHeard, BetweenSongsContinuousModeLeavesNoGapAndMiniDiskModeTwoAndAHa
     }
 }
 
+// The largest step between neighbouring samples of channel 0 within [from, to).
+double LargestStep(const std::vector<float>& s, std::size_t from, std::size_t to) {
+    double largest = 0;
+    for (std::size_t f = from + 1; f < to && f < s.size() / 2; ++f)
+        largest = std::max(largest, static_cast<double>(std::abs(s[2 * f] - s[2 * f - 2])));
+    return largest;
+}
+
+TEST_F(SongsHeard, ContinuousModeJoinsTwoHalvesOfOneToneWithoutAStepOrSilence) {
+    // One 440 Hz tone cut in two at 3 s, the halves at different sample rates.
+    ASSERT_TRUE(MakeSong(folder().toStdString() + "/01 first.flac",
+                         "aevalsrc=0.5*sin(2*PI*440*t):s=44100:d=3", {"-c:a", "flac"}));
+    ASSERT_TRUE(MakeSong(folder().toStdString() + "/02 second.flac",
+                         "aevalsrc=0.5*sin(2*PI*440*(t+3)):s=48000:d=3", {"-c:a", "flac"}));
+    const std::vector<float> heard = playFolder({"EndSongMode=0"}, 9000);
+    ASSERT_TRUE(log_.contains("Postprocessing song")) << logText();
+    const std::size_t first = FirstSound(heard, 0.05f);
+    ASSERT_NE(first, kNone) << "nothing was heard\n" << logText();
+    // The first half plays from its beginning: the join lies 3 s after the first sound.
+    const std::size_t join = first + Frames(3000);
+    ASSERT_GT(heard.size() / 2, join + Frames(500)) << "the second half was recorded\n" << logText();
+    const double silence = LongestSilenceMs(heard, join - Frames(300), join + Frames(300), 0.01f);
+    // A sine of 0.5 at 440 Hz moves at most 0.029 from one sample to the next; a cut, a gap or a ramp at
+    // the join moves more.
+    const double usual = LargestStep(heard, first + Frames(1000), first + Frames(2000));
+    const double atJoin = LargestStep(heard, join - Frames(300), join + Frames(300));
+    std::printf("continuous mode: %.0f ms of silence at the join, largest step %.4f there, %.4f elsewhere\n",
+                silence, atJoin, usual);
+    EXPECT_EQ(silence, 0) << "silence between the halves";
+    EXPECT_LT(atJoin, usual * 1.3) << "a step at the join";
+    const double level = ToneAmplitude(heard, join - Frames(20), Frames(40), 440);
+    EXPECT_GT(level, 0.9 * ToneAmplitude(heard, first + Frames(1000), Frames(40), 440))
+        << "a dip at the join";
+}
+
 TEST_F(SongsHeard, ClosingTheWindowFadesTheSongOutOverTwoSecondsBeforeTheProgramEnds) {
     const PrivateXServer x;
     if (x.display().isEmpty())
