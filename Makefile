@@ -50,7 +50,7 @@ fuzz: deps
 	    case $$(basename $$f) in layer_ffmpeg_open_fuzz) seeds=$(FIXTURES)/sampled;; \
 	        layer_module_fuzz) seeds=$(FIXTURES)/modules;; layer_midi_file_fuzz) seeds=$(FIXTURES)/midi;; \
 	        *) seeds=;; esac; [ -d "$$seeds" ] || seeds=; \
-	    $$f -max_total_time=$(FUZZ_SECONDS) $(BUILD_FUZZ)/corpus/$$(basename $$f) $$seeds || exit 1; done
+	    $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -malloc_limit_mb=4096 $(BUILD_FUZZ)/corpus/$$(basename $$f) $$seeds || exit 1; done
 
 clean:
 	rm -rf build
