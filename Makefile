@@ -6,6 +6,8 @@ BUILD_FUZZ    := build/fuzz
 JOBS          ?= $(shell nproc)
 ARGS          ?=
 FUZZ_SECONDS  ?= 30
+# The engine's fuzz targets start from the real test files (read there, never copied).
+FIXTURES      := $(abspath $(CURDIR)/../shared/fixtures)
 
 .PHONY: all deps build run test package bench fuzz clean
 
@@ -45,7 +47,10 @@ fuzz: deps
 	    -DTARNEL_TESTS=OFF -DTARNEL_FUZZ=ON >/dev/null
 	@cmake --build $(BUILD_FUZZ) -j$(JOBS) --target fuzzers
 	@for f in $(BUILD_FUZZ)/bin/*_fuzz; do echo "== $$f"; mkdir -p $(BUILD_FUZZ)/corpus/$$(basename $$f); \
-	    $$f -max_total_time=$(FUZZ_SECONDS) $(BUILD_FUZZ)/corpus/$$(basename $$f) || exit 1; done
+	    case $$(basename $$f) in layer_ffmpeg_open_fuzz) seeds=$(FIXTURES)/sampled;; \
+	        layer_module_fuzz) seeds=$(FIXTURES)/modules;; layer_midi_file_fuzz) seeds=$(FIXTURES)/midi;; \
+	        *) seeds=;; esac; [ -d "$$seeds" ] || seeds=; \
+	    $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -malloc_limit_mb=4096 $(BUILD_FUZZ)/corpus/$$(basename $$f) $$seeds || exit 1; done
 
 clean:
 	rm -rf build

@@ -214,6 +214,13 @@ TARNEL_LAYER_API int32_t voSSLayer_SoundFontGetCurrent(void);
 /* How many loaded songs a change of soundfont would affect. */
 TARNEL_LAYER_API int32_t voSSLayer_SoundFontNumAffectedFiles(void);
 
+/* ---- continuous playback ---------------------------------------------------------------------------- */
+
+/* How long before a song's last frame is heard its end is posted, in milliseconds (0-250, default 20). A song
+ * started before that last frame is heard follows it sample by sample: continuous playback asks for the most,
+ * so that the player has time to open the next song. The output's buffer bounds how early an end can come. */
+TARNEL_LAYER_API void voSSLayer_SetEndNotice(int32_t ms);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

@@ -21,8 +21,16 @@ extern "C" {
 namespace tarnel::layer {
 namespace {
 
-// The housekeeping thread looks for ended songs this often; it bounds how late an end is reported.
-constexpr auto kHousekeepingPeriod = std::chrono::milliseconds(10);
+// How long a seek may hold the caller while the decoder goes to the new place (a local file: a few ms);
+// slower media are heard at the new place once their output buffer has played.
+constexpr auto kQuickSeek = std::chrono::milliseconds(150);
+// A song's end is posted this long before its last frame is heard: time for the player to start the next
+// song, which then follows that frame sample by sample (the output's buffer is kept up to it). Continuous
+// playback asks for up to kLongestEndLead: more than any output holds would only post ends late.
+constexpr int64_t kEndLead = MsToFrames(20);
+constexpr int32_t kLongestEndLeadMs = 250;
+// How long stopping a song may hold the caller while its fade-out reaches the output.
+constexpr auto kFadeOutWait = std::chrono::milliseconds(60);
 // How long a non-blocking load may hold the caller when the song is ready quickly.
 constexpr auto kQuickLoad = std::chrono::milliseconds(30);
 // Songs loaded at once (playing or not); each holds a decoder and its read-ahead.
@@ -48,7 +56,7 @@ float Pan(int32_t pan) {
 
 } // namespace
 
-Engine::Engine() {
+Engine::Engine() : endLead_(kEndLead) {
     // The engine reports problems itself (diagnostic lines, results); FFmpeg's own messages would only
     // reach the terminal.
     av_log_set_level(AV_LOG_QUIET);
@@ -61,7 +69,7 @@ Engine::~Engine() {
         const std::lock_guard lock(housekeeperMutex_);
         housekeeperStop_ = true;
     }
-    housekeeperWake_.notify_all();
+    mixer_.poke();
     housekeeper_.join();
     std::map<int32_t, std::shared_ptr<Song>> songs;
     {
@@ -254,6 +262,7 @@ int32_t Engine::play(int32_t handle, int32_t volume, int32_t loop, int32_t pan, 
     const std::shared_ptr<Song> song = find(handle);
     if (song == nullptr || song->waitLoaded() != LoadState::Ready)
         return 0;
+    bool already = false;
     {
         const std::lock_guard lock(mutex_);
         if (output_ == nullptr) {
@@ -269,8 +278,12 @@ int32_t Engine::play(int32_t handle, int32_t volume, int32_t loop, int32_t pan, 
                 mixer_.setPan(song.get(), Pan(pan));
             mixer_.setPaused(song.get(), startPaused != 0);
             song->setLooping(loop != 0);
-            return 1;
+            already = true;
         }
+    }
+    if (already) {
+        flushOutput();
+        return 1;
     }
     song->setLooping(loop != 0);
     // A tracker module takes the pan as its stereo separation and sits in the middle of the mix.
@@ -278,7 +291,8 @@ int32_t Engine::play(int32_t handle, int32_t volume, int32_t loop, int32_t pan, 
     if (tracker && std::clamp(pan, 0, 200) != song->stereoSeparation()) {
         // The read-ahead was rendered with another separation: render it again before it is heard.
         song->setStereoSeparation(pan);
-        song->requestSeek(song->positionMs(mixer_.audibleFrame()));
+        if (song->requestSeek(song->positionMs(mixer_.audibleFrame())))
+            song->waitSeekReady(kQuickSeek);
     }
     if (tracker)
         lastSeparation_ = std::clamp(pan, 0, 200);
@@ -288,8 +302,11 @@ int32_t Engine::play(int32_t handle, int32_t volume, int32_t loop, int32_t pan, 
                           " songs play already");
         return 0;
     }
-    const std::lock_guard lock(mutex_);
-    playing_.emplace(handle, song);
+    {
+        const std::lock_guard lock(mutex_);
+        playing_.emplace(handle, song);
+    }
+    flushOutput();
     return 1;
 }
 
@@ -354,12 +371,40 @@ int32_t Engine::isMidi(int32_t handle) {
 
 int32_t Engine::seek(int32_t handle, int32_t ms) {
     const std::shared_ptr<Song> song = find(handle);
-    return song != nullptr && song->requestSeek(ms) ? 1 : 0;
+    if (song == nullptr || !song->requestSeek(ms))
+        return 0;
+    // Heard at once: the decoder decodes ahead from the new place, then the output's buffer is thrown away.
+    if (mixer_.voiceOf(song.get()) >= 0 && song->waitSeekReady(kQuickSeek))
+        flushOutput();
+    return 1;
 }
 
 void Engine::setPause(int32_t handle, bool paused) {
-    if (const std::shared_ptr<Song> song = find(handle))
-        mixer_.setPaused(song.get(), paused);
+    const std::shared_ptr<Song> song = find(handle);
+    if (song == nullptr || mixer_.voiceOf(song.get()) < 0 || mixer_.paused(song.get()) == paused)
+        return;
+    mixer_.setPaused(song.get(), paused);
+    flushOutput();
+}
+
+bool Engine::flushOutput() {
+    const std::lock_guard lock(mutex_);
+    if (output_ == nullptr)
+        return false;
+    // The end of a song is posted once its last frame went to the output: the buffer is kept up to the end of
+    // every song that has ended (a removed song cannot be rendered again, and its end is posted once), so a
+    // song started now follows that end sample by sample.
+    int64_t from = tailUntil_;
+    for (const auto& [handle, song] : playing_)
+        from = std::max(from, song->endFrame());
+    output_->flush(from);
+    return true;
+}
+
+void Engine::setEndNotice(int32_t ms) {
+    endLead_.store(MsToFrames(std::clamp(ms, 0, kLongestEndLeadMs)), std::memory_order_relaxed);
+    // The thread that posts ends may be sleeping towards a post under the old notice.
+    mixer_.poke();
 }
 
 void Engine::setVolume(int32_t handle, int32_t volume) {
@@ -391,7 +436,24 @@ void Engine::unload(int32_t handle) {
             return;
         song = std::move(it->second);
         songs_.erase(it);
+    }
+    const int64_t end = song->endFrame();
+    if (mixer_.voiceOf(song.get()) >= 0 && end < 0 && !mixer_.paused(song.get())) {
+        // Stopped while it plays: fade it out from what is audible now, not after the output's buffer.
+        mixer_.setPaused(song.get(), true);
+        if (flushOutput()) {
+            const int64_t faded = mixer_.renderedFrame() + Mixer::kRampFrames;
+            const auto deadline = std::chrono::steady_clock::now() + kFadeOutWait;
+            while (mixer_.renderedFrame() < faded && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    {
+        const std::lock_guard lock(mutex_);
         playing_.erase(handle);
+        // Its last frames may still be in the output's buffer: they must not be thrown away.
+        if (end >= 0)
+            tailUntil_ = std::max(tailUntil_, end);
     }
     mixer_.remove(song.get());
 }
@@ -565,10 +627,19 @@ const char16_t* Engine::cdTrack(int32_t index, int32_t* number, int32_t* lengthM
 void Engine::housekeep() {
     std::map<int32_t, int64_t> reported; // handle -> end frame already posted
     std::vector<std::pair<int32_t, uint64_t>> underruns;
+    uint32_t seen = mixer_.events().load(std::memory_order_acquire);
+    int64_t dueIn = -1; // frames until a rendered end is to be posted; -1 when none waits
     for (;;) {
+        // Sleeps until the mixer has news (an end rendered, a song ran dry, the output failed) or a rendered
+        // end is due: no polling.
+        if (dueIn >= 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(dueIn * 1000000 / kMixRate));
+        else
+            mixer_.events().wait(seen, std::memory_order_acquire);
+        seen = mixer_.events().load(std::memory_order_acquire);
+        dueIn = -1;
         {
-            std::unique_lock lock(housekeeperMutex_);
-            housekeeperWake_.wait_for(lock, kHousekeepingPeriod, [this] { return housekeeperStop_; });
+            const std::lock_guard lock(housekeeperMutex_);
             if (housekeeperStop_)
                 return;
         }
@@ -579,6 +650,7 @@ void Engine::housekeep() {
         {
             const std::lock_guard lock(mutex_);
             const int64_t rendered = mixer_.renderedFrame();
+            const int64_t audible = mixer_.audibleFrame();
             for (auto it = reported.begin(); it != reported.end();)
                 it = playing_.count(it->first) == 0 ? reported.erase(it) : std::next(it);
             for (const auto& [handle, song] : playing_) {
@@ -587,12 +659,17 @@ void Engine::housekeep() {
                 if (song->facts().live)
                     continue;
                 const int64_t end = song->endFrame();
-                // Reported as soon as the last frame went to the output: the sound already handed over plays
-                // to its end whatever the player does now, and a next song started at once follows it
-                // without the output's latency as a gap.
+                // Reported 20 ms before the last frame is heard: the output keeps its buffer up to that
+                // frame, so a next song started at once follows it without a gap.
                 if (end >= 0 && rendered >= end && reported[handle] != end + 1) {
-                    reported[handle] = end + 1;
-                    ended.push_back(handle);
+                    const int64_t lead = endLead_.load(std::memory_order_relaxed);
+                    if (audible >= end - lead) {
+                        reported[handle] = end + 1;
+                        ended.push_back(handle);
+                    } else {
+                        const int64_t wait = end - lead - audible;
+                        dueIn = dueIn < 0 ? wait : std::min(dueIn, wait);
+                    }
                 }
                 if (const uint64_t n = song->takeUnderruns(); n > 0)
                     underruns.emplace_back(handle, n);

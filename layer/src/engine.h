@@ -52,6 +52,8 @@ public:
     int32_t seek(int32_t handle, int32_t ms);
     void setPause(int32_t handle, bool paused);
     void setVolume(int32_t handle, int32_t volume);
+    // How long before its last frame is heard a song's end is posted (continuous playback asks for more).
+    void setEndNotice(int32_t ms);
     void unload(int32_t handle);
     int32_t readInfo(int32_t handle, voSSLayerSongInfo* info);
     void setLooping(int32_t handle, bool loop);
@@ -93,6 +95,8 @@ private:
     std::shared_ptr<Song> findReady(int32_t handle);
     void listDevicesOnce();
     void housekeep();
+    // Has the output play changes at once (its buffer is kept up to the end of songs that have ended).
+    bool flushOutput();
     std::string soundSystemText() const;
     std::string restriction(int index);
     const char16_t* keep(int32_t code, const std::string& text);
@@ -112,6 +116,8 @@ private:
     std::string pulseServer_;
     std::unique_ptr<Output> output_;
     bool outputFailedReported_ = false;
+    int64_t tailUntil_ = 0;        // device frame up to which songs removed after their end still sound
+    std::atomic<int64_t> endLead_; // frames between an end's post and its last frame being heard
 
     // Soundfonts: the list is the player's thread's; the selection is shared with MIDI songs.
     void listSoundFontsOnce();
@@ -135,7 +141,6 @@ private:
     std::u16string deviceIdText_;
 
     std::mutex housekeeperMutex_;
-    std::condition_variable housekeeperWake_;
     bool housekeeperStop_ = false;
     std::thread housekeeper_;
 };

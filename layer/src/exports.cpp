@@ -238,4 +238,8 @@ int32_t voSSLayer_SoundFontNumAffectedFiles(void) {
     return Enter().soundFontAffected();
 }
 
+void voSSLayer_SetEndNotice(int32_t ms) {
+    Enter().setEndNotice(ms);
+}
+
 } // extern "C"

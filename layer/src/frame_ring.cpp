@@ -11,8 +11,8 @@ FrameRing::FrameRing(std::size_t capacityFrames, int channels)
 
 std::size_t FrameRing::write(const float* frames, std::size_t count) {
     const uint64_t w = write_.load(std::memory_order_relaxed);
-    const uint64_t r = read_.load(std::memory_order_acquire);
-    const std::size_t n = std::min(count, capacity_ - static_cast<std::size_t>(w - r));
+    const uint64_t kept = keep_.load(std::memory_order_acquire);
+    const std::size_t n = std::min(count, capacity_ - static_cast<std::size_t>(w - kept));
     const std::size_t at = static_cast<std::size_t>(w % capacity_);
     const std::size_t first = std::min(n, capacity_ - at);
     const auto ch = static_cast<std::size_t>(channels_);
@@ -43,8 +43,21 @@ void FrameRing::skipTo(uint64_t counter) {
         read_.store(target, std::memory_order_release);
 }
 
+void FrameRing::keepFrom(uint64_t counter) {
+    const uint64_t r = read_.load(std::memory_order_relaxed);
+    const uint64_t kept = keep_.load(std::memory_order_relaxed);
+    // Never behind what is kept already: the producer may have written over anything older.
+    keep_.store(std::clamp(counter, kept, r), std::memory_order_release);
+}
+
+void FrameRing::rewindTo(uint64_t counter) {
+    const uint64_t r = read_.load(std::memory_order_relaxed);
+    read_.store(std::clamp(counter, keep_.load(std::memory_order_relaxed), r), std::memory_order_release);
+}
+
 void FrameRing::reset() {
     read_.store(0, std::memory_order_relaxed);
+    keep_.store(0, std::memory_order_relaxed);
     write_.store(0, std::memory_order_release);
 }
 

@@ -19,14 +19,21 @@ public:
     uint64_t readCounter() const { return read_.load(std::memory_order_acquire); }
     std::size_t filled() const { return static_cast<std::size_t>(writeCounter() - readCounter()); }
 
-    // Producer side.
-    std::size_t freeFrames() const { return capacity_ - filled(); }
+    // Producer side: room left, counting audio already read but kept for a rewind.
+    std::size_t freeFrames() const {
+        return capacity_ - static_cast<std::size_t>(writeCounter() - keep_.load(std::memory_order_acquire));
+    }
     std::size_t write(const float* frames, std::size_t count);
 
     // Consumer side.
     std::size_t read(float* out, std::size_t count);
     // Drops everything before `counter` (audio made stale by a seek).
     void skipTo(uint64_t counter);
+    // Frames from `counter` on stay in the ring even once read, so that the consumer can go back to them.
+    void keepFrom(uint64_t counter);
+    uint64_t keptFrom() const { return keep_.load(std::memory_order_relaxed); }
+    // Reads again from `counter` (between keptFrom() and readCounter()).
+    void rewindTo(uint64_t counter);
 
     // Empties the ring; only while no consumer can run.
     void reset();
@@ -37,6 +44,7 @@ private:
     std::vector<float> data_;
     std::atomic<uint64_t> write_{0};
     std::atomic<uint64_t> read_{0};
+    std::atomic<uint64_t> keep_{0}; // <= read_
 };
 
 } // namespace tarnel::layer

@@ -9,19 +9,25 @@
 namespace tarnel::layer {
 namespace {
 
-// Read-ahead per song: about 0.7 s. The decoder tops it up in steps of at least 0.17 s, so a playing song
-// wakes its thread only a few times a second, and a paused one (full ring) not at all.
-constexpr std::size_t kRingFrames = 32768;
+// Read-ahead per song: about 1.7 s. Of it the mixer keeps what it may still have to play again (up to
+// kKeptFrames, what the output may throw away), a seek keeps kSeekReserve for the audio from the new place,
+// and the decoder tops up the rest in steps of at least 0.25 s: a playing song wakes its thread about four
+// times a second, a paused one (full ring) not at all, and never holds less than 0.7 s decoded ahead.
+constexpr std::size_t kRingFrames = 81920;
 // An internet stream keeps about 4 s: the network delivers in bursts and stalls.
 constexpr std::size_t kStreamRingFrames = 196608;
 // Marks kept per song: more than the read-ahead holds of chunks.
 constexpr std::size_t kMaxMarks = 128;
-constexpr std::size_t kRefillFrames = 8192;
+constexpr std::size_t kRefillFrames = 12288;
 constexpr std::size_t kChunkFrames = 2048;
-// A song counts as loaded once this much (85 ms) is decoded, or all of it: playback starts without a gap,
-// and the decoder, many times faster than real time, stays ahead from there.
-constexpr std::size_t kPrefillFrames = 4096;
-constexpr auto kIdlePoll = std::chrono::milliseconds(20);
+// A seek decodes this much (0.3 s) from the new place before the mixer goes there: more than the output
+// asks for at once after throwing its buffer away, so the new place plays without a gap.
+constexpr std::size_t kSeekPrefillFrames = 14336;
+constexpr std::size_t kSeekReserve = kSeekPrefillFrames + kChunkFrames;
+// A file counts as loaded once this much (0.34 s) is decoded, or all of it: more than the output takes at
+// once, so playback starts without a gap. A stream starts after 85 ms.
+constexpr std::size_t kPrefillFrames = 16384;
+constexpr std::size_t kStreamPrefillFrames = 4096;
 
 } // namespace
 
@@ -39,6 +45,7 @@ Song::~Song() {
         stop_ = true;
     }
     wake_.notify_all();
+    wakeThread();
     if (thread_.joinable())
         thread_.join();
 }
@@ -84,7 +91,9 @@ void Song::run() {
         liveFacts_ = facts_;
     }
 
+    const std::size_t prefill = kind_ == VOSSLAYER_KIND_URL ? kStreamPrefillFrames : kPrefillFrames;
     for (;;) {
+        const uint32_t seen = wakeups_.load(std::memory_order_acquire);
         {
             std::unique_lock lock(mutex_);
             if (stop_)
@@ -96,12 +105,19 @@ void Song::run() {
                 performSeek(request, ms);
                 continue;
             }
-            const bool loaded = state_.load() != LoadState::Loading;
-            const bool room = ring_.freeFrames() >= (loaded ? kRefillFrames : 1);
-            if (ended_ || !room) {
-                wake_.wait_for(lock, kIdlePoll);
-                continue;
+        }
+        if (ended_ || !hasRoom()) {
+            // Sleep until a command comes or the mixer has made room: no polling.
+            if (!ended_) {
+                waitingForRoom_.store(true);
+                std::atomic_thread_fence(std::memory_order_seq_cst);
+                if (hasRoom()) {
+                    waitingForRoom_.store(false);
+                    continue;
+                }
             }
+            wakeups_.wait(seen, std::memory_order_acquire);
+            continue;
         }
         if (!produce()) {
             // Nothing could be decoded at all: not a song.
@@ -109,7 +125,7 @@ void Song::run() {
             setState(LoadState::Failed);
             return;
         }
-        if (state_.load() == LoadState::Loading && (ring_.filled() >= kPrefillFrames || ended_)) {
+        if (state_.load() == LoadState::Loading && (ring_.filled() >= prefill || ended_)) {
             diagnostics_.line("loaded " + request_.path + " (" + facts_.codecId + ", " +
                               std::to_string(facts_.sampleRate) + " Hz, " + std::to_string(facts_.channels) +
                               " ch, " + std::to_string(lengthMs_.load()) + " ms)");
@@ -160,12 +176,23 @@ bool Song::produce() {
     return true;
 }
 
+void Song::wakeThread() {
+    wakeups_.fetch_add(1, std::memory_order_release);
+    wakeups_.notify_one();
+}
+
+bool Song::hasRoom() const {
+    const bool loaded = state_.load() != LoadState::Loading;
+    return ring_.freeFrames() >= kSeekReserve + (loaded ? kRefillFrames : 1);
+}
+
 void Song::performSeek(uint32_t request, int64_t ms) {
     const bool moved = decoder_->seek(ms);
     if (!moved)
         diagnostics_.line("seek to " + std::to_string(ms) + " ms failed in " + request_.path);
     const int64_t base =
         moved ? MsToFrames(ms) : producedFrames_ - static_cast<int64_t>(chunkFrames_ - chunkAt_);
+    uint64_t from = 0;
     if (moved) {
         {
             const std::lock_guard lock(liveMutex_);
@@ -176,20 +203,37 @@ void Song::performSeek(uint32_t request, int64_t ms) {
         ended_ = false;
         fromStart_ = ms == 0;
         endCounter_.store(kNoEnd, std::memory_order_release);
+        {
+            const std::lock_guard attachLock(attachMutex_);
+            // Nobody reads the ring yet: throw the stale audio away here, so the song starts without a gap.
+            if (!attached_)
+                ring_.reset();
+        }
+        // Decode ahead from the new place (into the room kept for this) before the mixer goes there, so the
+        // seek is heard without a gap. Another seek or the end of the song stops this early.
+        from = ring_.writeCounter();
+        while (ring_.writeCounter() - from < kSeekPrefillFrames && !ended_ && ring_.freeFrames() > 0 &&
+               !cancel_.load() && requestedSeek_.load() == request)
+            if (!produce())
+                break;
     }
     {
-        const std::lock_guard attachLock(attachMutex_);
-        // Nobody reads the ring yet: throw the stale audio away here, so the song starts without a gap.
-        if (!attached_ && moved)
-            ring_.reset();
         const std::lock_guard markLock(markMutex_);
-        mark_.counter = moved ? ring_.writeCounter() : ring_.readCounter();
+        mark_.counter = moved ? from : ring_.readCounter();
         mark_.baseFrames = moved ? base : consumedFrames_.load();
         mark_.request = request;
         markSeq_.fetch_add(1, std::memory_order_release);
     }
-    const std::lock_guard lock(mutex_);
-    seekHandled_ = request;
+    {
+        const std::lock_guard lock(mutex_);
+        seekHandled_ = request;
+    }
+    wake_.notify_all();
+}
+
+bool Song::waitSeekReady(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return wake_.wait_for(lock, limit, [this] { return seekHandled_ == seekRequested_ || stop_; });
 }
 
 bool Song::requestSeek(int64_t ms) {
@@ -205,13 +249,13 @@ bool Song::requestSeek(int64_t ms) {
         requestedSeekMs_.store(ms);
         requestedSeek_.store(seekRequested_);
     }
-    wake_.notify_all();
+    wakeThread();
     return true;
 }
 
 void Song::setLooping(bool loop) {
     looping_.store(loop);
-    wake_.notify_all();
+    wakeThread();
     // A song that already ended waits for a seek to start again; looping it means going back to the start.
     if (loop && endCounter_.load() != kNoEnd)
         requestSeek(0);
@@ -222,7 +266,7 @@ void Song::attach() {
         const std::lock_guard lock(attachMutex_);
         attached_ = true;
     }
-    wake_.notify_all();
+    wakeThread();
 }
 
 SongFacts Song::liveFacts() const {
@@ -277,9 +321,9 @@ int64_t Song::positionMs(int64_t audibleFrame) const {
     return ms;
 }
 
-void Song::applySeek(int64_t cycleStart) {
+bool Song::applySeek(int64_t cycleStart) {
     if (markSeq_.load(std::memory_order_acquire) == seenMarkSeq_ || !markMutex_.try_lock())
-        return;
+        return false;
     const SeekMark mark = mark_;
     seenMarkSeq_ = markSeq_.load(std::memory_order_relaxed);
     markMutex_.unlock();
@@ -288,17 +332,22 @@ void Song::applySeek(int64_t cycleStart) {
         ring_.skipTo(mark.counter);
         at = mark.counter;
     }
+    seekCounter_ = mark.counter;
     consumedFrames_.store(mark.baseFrames + static_cast<int64_t>(at - mark.counter));
     consumedStamp_.store(cycleStart);
     floorFrames_.store(mark.baseFrames);
     endFrame_.store(-1, std::memory_order_release);
     appliedSeek_.store(mark.request);
+    return true;
 }
 
 std::size_t Song::pull(float* out, std::size_t frames, int64_t cycleStart) {
     const std::size_t n = ring_.read(out, frames);
-    consumedFrames_.fetch_add(static_cast<int64_t>(n), std::memory_order_relaxed);
-    consumedStamp_.store(cycleStart + static_cast<int64_t>(n), std::memory_order_relaxed);
+    // The stamp says when the last frame taken is heard: a song that has nothing to give keeps it.
+    if (n > 0) {
+        consumedFrames_.fetch_add(static_cast<int64_t>(n), std::memory_order_relaxed);
+        consumedStamp_.store(cycleStart + static_cast<int64_t>(n), std::memory_order_relaxed);
+    }
     if (n < frames) {
         const uint64_t end = endCounter_.load(std::memory_order_acquire);
         if (end != kNoEnd && ring_.readCounter() >= end) {
@@ -309,6 +358,28 @@ std::size_t Song::pull(float* out, std::size_t frames, int64_t cycleStart) {
         }
     }
     return n;
+}
+
+bool Song::rewind(Cursor at, int64_t deviceFrame) {
+    const bool beforeSeek = at.counter < seekCounter_;
+    if (beforeSeek)
+        at = {seekCounter_, floorFrames_.load()};
+    ring_.rewindTo(at.counter);
+    const uint64_t now = ring_.readCounter();
+    consumedFrames_.store(at.frames + static_cast<int64_t>(now) - static_cast<int64_t>(at.counter));
+    consumedStamp_.store(deviceFrame);
+    if (endFrame_.load(std::memory_order_relaxed) > deviceFrame)
+        endFrame_.store(-1, std::memory_order_release);
+    return !beforeSeek;
+}
+
+void Song::keepFrom(uint64_t counter) {
+    ring_.keepFrom(std::max(counter, seekCounter_));
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (waitingForRoom_.load(std::memory_order_relaxed) && hasRoom()) {
+        waitingForRoom_.store(false);
+        wakeThread();
+    }
 }
 
 } // namespace tarnel::layer

@@ -48,6 +48,9 @@ public:
     bool looping() const { return looping_.load(); }
     // Called before the mixer may touch the song.
     void attach();
+    // Waits at most `limit` until the decoder has gone to the place the last seek asked for and has audio
+    // from there ready; false when it has not yet.
+    bool waitSeekReady(std::chrono::milliseconds limit);
     // Position of what is audible when the output plays device frame `audibleFrame`.
     int64_t positionMs(int64_t audibleFrame) const;
     // The backend's own clock (tracker order, musical time) at what is audible; none for other songs.
@@ -60,12 +63,26 @@ public:
     // Device frame at which the song's last frame has been heard; -1 while it has not ended.
     int64_t endFrame() const { return endFrame_.load(std::memory_order_acquire); }
     uint64_t takeUnderruns() { return underruns_.exchange(0); }
+    bool hasUnderruns() const { return underruns_.load(std::memory_order_relaxed) != 0; }
 
     // ---- mixer (output thread): no locks taken, no allocation
-    // Applies a finished seek; call every period, also while paused.
-    void applySeek(int64_t cycleStart);
+    // Applies a finished seek; call every period, also while paused. True when it went to a new place.
+    bool applySeek(int64_t cycleStart);
     // Takes up to `frames` frames; `cycleStart` is the device frame at which they will be heard.
     std::size_t pull(float* out, std::size_t frames, int64_t cycleStart);
+    // A seek is waiting to be applied.
+    bool seekPending() const { return markSeq_.load(std::memory_order_acquire) != seenMarkSeq_; }
+    // Where the mixer stands in the song: the ring position and the song position of the next frame.
+    struct Cursor {
+        uint64_t counter = 0;
+        int64_t frames = 0;
+    };
+    Cursor cursor() const { return {ring_.readCounter(), consumedFrames_.load(std::memory_order_relaxed)}; }
+    // Goes back to `at`, to be heard from device frame `deviceFrame` (the output threw away what came after);
+    // never before the last seek (false when it had to stop there).
+    bool rewind(Cursor at, int64_t deviceFrame);
+    // Audio from `counter` on may still be rewound to; older audio makes room for the decoder.
+    void keepFrom(uint64_t counter);
 
 private:
     struct SeekMark {
@@ -84,6 +101,10 @@ private:
     bool produce();
     void performSeek(uint32_t request, int64_t ms);
     void setState(LoadState state);
+    // Wakes the decoding thread (commands, room in the ring).
+    void wakeThread();
+    // Room the decoder needs before it tops up its read-ahead.
+    bool hasRoom() const;
 
     const int32_t handle_;
     const int kind_;
@@ -112,6 +133,9 @@ private:
     int64_t seekMs_ = 0;
     std::atomic<uint32_t> requestedSeek_{0}; // what the player asked last, for positionMs
     std::atomic<int64_t> requestedSeekMs_{0};
+    // The decoding thread sleeps on this until someone bumps it; waitingForRoom_ asks the mixer to do so.
+    std::atomic<uint32_t> wakeups_{0};
+    std::atomic<bool> waitingForRoom_{false};
 
     // Producer state (decoding thread).
     std::vector<float> chunk_;
@@ -133,6 +157,7 @@ private:
 
     // Consumer state (mixer), read by the player's thread.
     uint32_t seenMarkSeq_ = 0;
+    uint64_t seekCounter_ = 0; // ring position of the last applied seek: nothing before it is played again
     std::atomic<uint32_t> appliedSeek_{0};
     std::atomic<int64_t> consumedFrames_{0}; // song position of the next frame to mix
     std::atomic<int64_t> consumedStamp_{0};  // device frame at which that frame would be heard

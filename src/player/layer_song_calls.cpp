@@ -31,6 +31,11 @@ int Position(const Layer& layer, std::int32_t handle) {
     return layer.fn().GetPosition && handle != 0 ? layer.fn().GetPosition(handle) : 0;
 }
 
+void SetEndNotice(const Layer& layer, int ms) {
+    if (layer.fn().SetEndNotice)
+        layer.fn().SetEndNotice(ms);
+}
+
 bool Seek(const Layer& layer, std::int32_t handle, int position) {
     return layer.fn().SeekSong && layer.fn().SeekSong(handle, position) != 0;
 }

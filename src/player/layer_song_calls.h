@@ -22,6 +22,8 @@ void SetVolume(const Layer& layer, std::int32_t handle, int volume);
 void Unload(const Layer& layer, std::int32_t handle);
 bool TrackerFinished(const Layer& layer, std::int32_t handle);
 void UpdateLooping(const Layer& layer, std::int32_t handle, bool loop);
+// How long before a song's last frame is heard its end is to be posted.
+void SetEndNotice(const Layer& layer, int ms);
 
 } // namespace song_calls
 

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "player/fade_timer.h"
+#include "player/layer_song_calls.h"
 #include "player/slot_reservation.h"
 #include "player/start_tear.h"
 #include "player/stop_playback.h"
@@ -12,6 +13,9 @@ namespace {
 
 constexpr int kFadeMs = 2000;
 constexpr int kStepMs = 25;
+// The fades end after kFadeMs; a slot still held well after that (a song the layer no longer answers for)
+// must not keep the program from ending.
+constexpr int kGiveUpMs = kFadeMs + 3000;
 
 // Slots in use and the pending fade-outs per class, in hex.
 QString SlotCounters(const Player& p) {
@@ -42,10 +46,24 @@ void FadeOutForShutDown(Application& app) {
     }
     p.nextSlot = -1;
     ShortenCrossfadeOuts(app, kFadeMs);
-    while (p.slotsInUse > 0) {
+    const std::int64_t giveUp = app.clock.steadyMs() + kGiveUpMs;
+    while (p.slotsInUse > 0 && app.clock.steadyMs() < giveUp) {
         FadeTimerStep(app);
         if (p.slotsInUse > 0)
             app.pump.sleepMs(kStepMs);
+    }
+    if (p.slotsInUse > 0) {
+        app.log(QStringLiteral("  fade-outs did not end, unloading: ") + SlotCounters(p));
+        for (int i = 0; i < kMaxPlaybackSlots; ++i) {
+            PlaybackSlot& s = p.slot(i);
+            const std::int32_t handle = s.handle;
+            if (!s.inUse)
+                continue;
+            ReleaseSlot(app, i);
+            if (handle != 0)
+                song_calls::Unload(app.sound.layer, handle);
+        }
+        p.slotsInUse = 0;
     }
     app.log(QStringLiteral("PostTearResults: ") + SlotCounters(p));
 }

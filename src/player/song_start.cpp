@@ -33,6 +33,10 @@ bool IsMidiFile(const QString& path) {
 constexpr int kLoadPollMs = 25;
 constexpr int kLoadAskEveryMs = 200;
 constexpr int kRandomStartFadeMs = 2000;
+// How long before a song's last frame is heard the engine posts its end: the engine's usual notice, and the
+// longest it gives, which continuous mode asks for.
+constexpr int kEndNoticeMs = 20;
+constexpr int kContinuousEndNoticeMs = 250;
 constexpr int kStreamLengthShown = 100;
 constexpr int kFollowLockPlainMs = 1725;
 constexpr int kRestartRadioCommand = 407;
@@ -290,6 +294,9 @@ void StartSlotPlaying(Application& app, StartContext& c, PlaybackSlot& slot) {
     const bool module = c.cls.kind == kKindTracker && !IsMidiFile(c.path);
     const int pan = module ? settings.TrackerPanSeperation : 0;
     slot.tear = Tear{};
+    // In continuous mode the next song is to follow this one's last frame: its end is posted as early as
+    // the engine can, so that the next song is open and started before that frame is heard.
+    song_calls::SetEndNotice(layer, settings.EndSongMode == 0 ? kContinuousEndNoticeMs : kEndNoticeMs);
     if (c.crossfade || c.request.startSilent) {
         song_calls::Play(layer, slot.handle, 0, loop, pan, c.request.startPaused);
         slot.tear.level = 0;

@@ -49,7 +49,8 @@ namespace tarnel {
     X(SoundFontSet)                                                                                          \
     X(SoundFontGetSize)                                                                                      \
     X(SoundFontGetCurrent)                                                                                   \
-    X(SoundFontNumAffectedFiles)
+    X(SoundFontNumAffectedFiles)                                                                             \
+    X(SetEndNotice)
 
 // The table of bound functions. An export the library lacks stays empty and is never called. The real
 // library fills it from its symbols; tests fill it with a scripted in-process layer.

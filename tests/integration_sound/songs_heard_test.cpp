@@ -30,11 +30,16 @@ constexpr double Ms(std::size_t frames) {
 constexpr std::size_t kNone = std::string::npos;
 
 // The next song follows the last one within the time the program takes to start it. The sanitizers slow the
-// program down two to three times; the figure that counts is the plain build's.
+// program down two to three times; the figure that counts is the plain build's. The MiniDisk pause is 2.5 s
+// from the end's post; on a machine loaded with sanitizer builds the private sound server falls behind the
+// clock now and then and the recording holds up to about 150 ms less silence (with the old 40 ms buffer as
+// with the present one).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double kLongestGapMs = 100;
+constexpr double kShortestMiniDiskPauseMs = 2300;
 #else
 constexpr double kLongestGapMs = 50;
+constexpr double kShortestMiniDiskPauseMs = 2400;
 #endif
 
 // The old song's level x ms into a crossfade of `lengthMs` that starts fading it after `delayMs`, and the
@@ -230,7 +235,7 @@ TEST_F(SongsHeard, BetweenSongsContinuousModeLeavesNoGapAndMiniDiskModeTwoAndAHa
         double minimumMs;
         double maximumMs;
     };
-    for (const Case c : {Case{0, 0, kLongestGapMs}, Case{2, 2400, 2900}}) {
+    for (const Case c : {Case{0, 0, kLongestGapMs}, Case{2, kShortestMiniDiskPauseMs, 2900}}) {
         SCOPED_TRACE("EndSongMode " + std::to_string(c.mode));
         const std::vector<float> heard =
             playFolder({"EndSongMode=" + QString::number(c.mode)}, c.mode == 2 ? 10500 : 7500);
@@ -243,6 +248,41 @@ TEST_F(SongsHeard, BetweenSongsContinuousModeLeavesNoGapAndMiniDiskModeTwoAndAHa
         EXPECT_GE(gap, c.minimumMs);
         EXPECT_LE(gap, c.maximumMs);
     }
+}
+
+// The largest step between neighbouring samples of channel 0 within [from, to).
+double LargestStep(const std::vector<float>& s, std::size_t from, std::size_t to) {
+    double largest = 0;
+    for (std::size_t f = from + 1; f < to && f < s.size() / 2; ++f)
+        largest = std::max(largest, static_cast<double>(std::abs(s[2 * f] - s[2 * f - 2])));
+    return largest;
+}
+
+TEST_F(SongsHeard, ContinuousModeJoinsTwoHalvesOfOneToneWithoutAStepOrSilence) {
+    // One 440 Hz tone cut in two at 3 s, the halves at different sample rates.
+    ASSERT_TRUE(MakeSong(folder().toStdString() + "/01 first.flac",
+                         "aevalsrc=0.5*sin(2*PI*440*t):s=44100:d=3", {"-c:a", "flac"}));
+    ASSERT_TRUE(MakeSong(folder().toStdString() + "/02 second.flac",
+                         "aevalsrc=0.5*sin(2*PI*440*(t+3)):s=48000:d=3", {"-c:a", "flac"}));
+    const std::vector<float> heard = playFolder({"EndSongMode=0"}, 9000);
+    ASSERT_TRUE(log_.contains("Postprocessing song")) << logText();
+    const std::size_t first = FirstSound(heard, 0.05f);
+    ASSERT_NE(first, kNone) << "nothing was heard\n" << logText();
+    // The first half plays from its beginning: the join lies 3 s after the first sound.
+    const std::size_t join = first + Frames(3000);
+    ASSERT_GT(heard.size() / 2, join + Frames(500)) << "the second half was recorded\n" << logText();
+    const double silence = LongestSilenceMs(heard, join - Frames(300), join + Frames(300), 0.01f);
+    // A sine of 0.5 at 440 Hz moves at most 0.029 from one sample to the next; a cut, a gap or a ramp at
+    // the join moves more.
+    const double usual = LargestStep(heard, first + Frames(1000), first + Frames(2000));
+    const double atJoin = LargestStep(heard, join - Frames(300), join + Frames(300));
+    std::printf("continuous mode: %.0f ms of silence at the join, largest step %.4f there, %.4f elsewhere\n",
+                silence, atJoin, usual);
+    EXPECT_EQ(silence, 0) << "silence between the halves";
+    EXPECT_LT(atJoin, usual * 1.3) << "a step at the join";
+    const double level = ToneAmplitude(heard, join - Frames(20), Frames(40), 440);
+    EXPECT_GT(level, 0.9 * ToneAmplitude(heard, first + Frames(1000), Frames(40), 440))
+        << "a dip at the join";
 }
 
 TEST_F(SongsHeard, ClosingTheWindowFadesTheSongOutOverTwoSecondsBeforeTheProgramEnds) {
@@ -292,6 +332,14 @@ TEST_F(SongsHeard, ClosingTheWindowFadesTheSongOutOverTwoSecondsBeforeTheProgram
     std::printf("windows shown:%s\n", qPrintable(seen));
     ASSERT_NE(window, 0U);
     ASSERT_TRUE(x.closeWindow(window));
+    // On a busy machine the X server's close request now and then never reaches the program (seen with
+    // the old and the new engine alike: its other client messages arrive, that one does not); a user clicks
+    // again, and so does the test. The fade is measured from what is heard, not from the first click.
+    for (int i = 0; i < 3 && !WaitForLogLine(base() + ".dbg", "Killing timers and virtual window", 3000);
+         ++i) {
+        std::printf("the close did not arrive: sent again\n");
+        ASSERT_TRUE(x.closeWindow(window));
+    }
     EXPECT_TRUE(player.waitForFinished(15000)) << "the program did not end after its window closed";
     EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();

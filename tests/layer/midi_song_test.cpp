@@ -132,6 +132,10 @@ TEST_F(MidiSong, BrokenMidiFilesFailCleanly) {
         {"truncated.mid", std::vector<char>(whole.begin(), whole.begin() + 900)},
         {"bad-length.mid", badLength},
         {"riff.rmi", std::vector<char>{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'R', 'M', 'I', 'D'}},
+        // A chunk of nearly 4 GiB: stepping over it must not wrap around to the same place.
+        {"riff-huge-chunk.rmi",
+         std::vector<char>{'R', 'I', 'F', 'F', 12,  0,   0,      0,      'R',    'M',
+                           'I', 'D', 'j', 'u', 'n', 'k', '\xf8', '\xff', '\xff', '\xff'}},
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);

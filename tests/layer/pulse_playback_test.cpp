@@ -1,6 +1,8 @@
 // The engine playing into a real PulseAudio server (null sink), its monitor recorded: what is heard.
 #include "layer_test_support.h"
 
+#include <array>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -188,6 +190,82 @@ TEST_F(PulsePlayback, ASeekLandsWithinTwentyMilliseconds) {
             ASSERT_NE(from, std::string::npos);
         }
     }
+}
+
+// Two processes that keep both cores busy while they live.
+class BusyMachine {
+public:
+    BusyMachine() {
+        for (pid_t& pid : pids_)
+            pid = Spawn({"sh", "-c", "while :; do :; done"}, {}, {});
+    }
+    ~BusyMachine() {
+        for (const pid_t pid : pids_)
+            StopChild(pid, SIGKILL);
+    }
+    BusyMachine(const BusyMachine&) = delete;
+    BusyMachine& operator=(const BusyMachine&) = delete;
+
+private:
+    std::array<pid_t, 2> pids_{};
+};
+
+// Windows of 10 ms with (nearly) nothing in them between `from` and `to`.
+std::vector<std::size_t> SilentWindows(const std::vector<float>& samples, std::size_t from, std::size_t to) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = from; i + Frames(10) <= to; i += Frames(10))
+        if (Rms(samples, i, Frames(10)) < 0.01)
+            found.push_back(i);
+    return found;
+}
+
+TEST_F(PulsePlayback, ABusyMachineMakesNoGapInCrossfadesOrAtASeek) {
+    // Songs of a different pitch each, so that a crossfade never cancels out.
+    const std::string first = dir_.file("first.flac");
+    const std::string second = dir_.file("second.mp3");
+    const std::string third = dir_.file("third.flac");
+    ASSERT_TRUE(MakeSong(first, "sine=frequency=440:sample_rate=44100:duration=5", {"-c:a", "flac"}));
+    ASSERT_TRUE(MakeSong(second, "sine=frequency=660:sample_rate=44100:duration=30", {"-c:a", "libmp3lame"}));
+    ASSERT_TRUE(MakeSong(third, "sine=frequency=550:sample_rate=48000:duration=4", {"-c:a", "flac"}));
+    MonitorRecorder recorder(dir_);
+    const BusyMachine busy;
+    // Fades over 1.5 s in steps of 100 ms, as the player makes them.
+    const auto crossfade = [](int32_t from, int32_t to) {
+        for (int step = 1; step <= 15; ++step) {
+            voSSLayer_SetVolume(from, 255 - 17 * step);
+            voSSLayer_SetVolume(to, 17 * step);
+            std::this_thread::sleep_for(100ms);
+        }
+        voSSLayer_UnloadSong(from);
+    };
+    const int32_t a = load(first);
+    ASSERT_NE(voSSLayer_LoadSongPlay(a, 255, 0, 0, 0), 0);
+    std::this_thread::sleep_for(2500ms);
+    const int32_t b = load(second);
+    ASSERT_NE(voSSLayer_LoadSongPlay(b, 0, 0, 0, 0), 0);
+    crossfade(a, b);
+    std::this_thread::sleep_for(1000ms);
+    ASSERT_NE(voSSLayer_SeekSong(b, 20000), 0);
+    std::this_thread::sleep_for(1500ms);
+    const int32_t c = load(third);
+    ASSERT_NE(voSSLayer_LoadSongPlay(c, 0, 0, 0, 0), 0);
+    crossfade(b, c);
+    ASSERT_TRUE(session_->log.waitEnd(c, 5s).has_value());
+    std::this_thread::sleep_for(500ms);
+    const std::vector<float> heard = recorder.stop();
+
+    const std::size_t start = FirstSound(heard, 0.02f);
+    ASSERT_NE(start, std::string::npos) << "nothing was heard";
+    std::size_t end = heard.size() / 2;
+    while (end > start && Rms(heard, end - Frames(10), Frames(10)) < 0.01)
+        end -= Frames(1);
+    EXPECT_GT(Ms(end - start), 9000) << "all three songs were heard";
+    const std::vector<std::size_t> gaps = SilentWindows(heard, start, end - Frames(10));
+    EXPECT_TRUE(gaps.empty()) << gaps.size() << " silent 10 ms windows, the first at "
+                              << (gaps.empty() ? 0 : Ms(gaps[0] - start)) << " ms";
+    session_.reset(); // every engine thread has ended: its log is complete
+    for (const std::string& line : LayerSession::Lines())
+        EXPECT_EQ(line.find("fell behind"), std::string::npos) << line;
 }
 
 } // namespace

@@ -222,11 +222,23 @@ TEST_F(SampledSong, BrokenInputFailsCleanly) {
             .write(noise.data(), static_cast<std::streamsize>(noise.size()));
     }
     std::ofstream(dir_.file("text.ogg")) << "This is a text file, not an Ogg stream.\nSecond line.\n";
+    {
+        // A WAV file that claims 268 MHz: no resampler takes that rate.
+        const std::string wav = dir_.file("whole.wav");
+        ASSERT_TRUE(MakeSong(wav, "sine=frequency=500:sample_rate=44100:duration=1", {"-c:a", "pcm_s16le"}));
+        std::ifstream in(wav, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 28U);
+        const char rate[4] = {'\x44', '\xac', '\x00', '\x10'};
+        std::copy(rate, rate + 4, bytes.begin() + 24);
+        std::ofstream(dir_.file("absurd-rate.wav"), std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
 
     const std::vector<std::pair<std::string, Outcome>> cases = {
         {"empty.mp3", Outcome::Refused},   {"noise.mp3", Outcome::FailsOrEnds},
         {"truncated.flac", Outcome::Ends}, {"text.ogg", Outcome::Refused},
-        {"missing.mp3", Outcome::Refused},
+        {"missing.mp3", Outcome::Refused}, {"absurd-rate.wav", Outcome::FailsOrEnds},
     };
     for (const auto& [name, outcome] : cases) {
         SCOPED_TRACE(name);

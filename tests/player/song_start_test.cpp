@@ -407,5 +407,23 @@ TEST(ShutDown, EverySlotFadesOutOverTwoSecondsBeforeTheLayerCloses) {
     EXPECT_LE(took, 2000 + 80 + 50);
 }
 
+TEST(ShutDown, ASlotThatNeverFreesDoesNotHoldTheEndForever) {
+    PlayerRig r;
+    ASSERT_TRUE(r.start(1, 0));
+    const std::int32_t handle = r.currentHandle();
+    // A slot counted as in use that no fade will ever free.
+    ++r.p.slotsInUse;
+    r.rig.shell.debugLines.clear();
+    const std::int64_t before = r.rig.shell.clock.steadyMs();
+
+    FadeOutForShutDown(r.app);
+    EXPECT_EQ(r.p.slotsInUse, 0);
+    EXPECT_TRUE(r.song(handle).unloaded);
+    EXPECT_TRUE(r.log().contains("PostTearResults: 0-0-0-0-0")) << r.log().join('\n').toStdString();
+    const std::int64_t took = r.rig.shell.clock.steadyMs() - before;
+    EXPECT_GE(took, 5000);
+    EXPECT_LE(took, 5000 + 100);
+}
+
 } // namespace
 } // namespace tarnel

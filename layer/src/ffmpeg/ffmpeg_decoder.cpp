@@ -406,8 +406,12 @@ void FfmpegDecoder::convert(const AVFrame* frame) {
                 pending_.resize(at + static_cast<std::size_t>(std::max(n, 0)) * kMixChannels);
             }
         }
-        if (resampler_.configure(frame, kMixRate, kMixChannels) < 0)
+        if (resampler_.configure(frame, kMixRate, kMixChannels) < 0) {
+            // Audio no resampler converts (an absurd rate or layout): the song ends here. Trying again
+            // frame by frame would cost seconds each.
+            finished_ = true;
             return;
+        }
     }
     const int inSamples = frame->nb_samples - skip;
     const int bytesPerSample = av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame->format));

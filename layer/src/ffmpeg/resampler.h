@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
 #include <libavutil/frame.h>
 #include <libswresample/swresample.h>
 }
@@ -19,6 +20,11 @@ public:
     // (Re)configures for frames like `in`; returns an FFmpeg error code.
     int configure(const AVFrame* in, int outRate, int outChannels) {
         swr_free(&ctx_);
+        // No audio is recorded faster than this; a broken header's rate of millions would have the
+        // resampler build filters for seconds.
+        constexpr int kFastestRate = 1536000;
+        if (in->sample_rate <= 0 || in->sample_rate > kFastestRate)
+            return AVERROR(EINVAL);
         AVChannelLayout inLayout{};
         if (in->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check(&in->ch_layout) == 0)
             av_channel_layout_default(&inLayout, in->ch_layout.nb_channels);
@@ -30,11 +36,16 @@ public:
                                      static_cast<AVSampleFormat>(in->format), in->sample_rate, 0, nullptr);
         av_channel_layout_uninit(&inLayout);
         av_channel_layout_uninit(&outLayout);
-        if (rc < 0)
+        if (rc < 0) {
+            swr_free(&ctx_);
             return rc;
+        }
         rc = swr_init(ctx_);
-        if (rc < 0)
+        if (rc < 0) {
+            // A context that did not initialise must not be used (libswresample aborts on it).
+            swr_free(&ctx_);
             return rc;
+        }
         inRate_ = in->sample_rate;
         inFormat_ = in->format;
         inChannels_ = in->ch_layout.nb_channels;

@@ -49,7 +49,8 @@ bool MidiTiming::parse(const std::vector<unsigned char>& bytes, std::string& err
                 found = true;
                 break;
             }
-            at += 8 + chunk + (chunk & 1);
+            // Counted in size_t: in 32 bits a chunk size near 4 GiB wraps to no step at all.
+            at += std::size_t{8} + chunk + (chunk & 1);
         }
         if (!found) {
             error = "RIFF MIDI without data";
@@ -155,9 +156,11 @@ bool MidiTiming::parseTrack(const unsigned char* data, std::size_t size,
                 error = "broken meta event";
                 return false;
             }
-            if (type == 0x51 && length == 3)
-                tempos.emplace_back(tick,
-                                    (int64_t{data[at]} << 16) | (int64_t{data[at + 1]} << 8) | data[at + 2]);
+            // A tempo of 0 µs per quarter note is no tempo (time would stand still): it is ignored.
+            const int64_t us =
+                length == 3 ? (int64_t{data[at]} << 16) | (int64_t{data[at + 1]} << 8) | data[at + 2] : 0;
+            if (type == 0x51 && us > 0)
+                tempos.emplace_back(tick, us);
             at += length;
             if (type == 0x2F)
                 break; // end of track

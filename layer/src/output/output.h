@@ -17,6 +17,10 @@ public:
     virtual bool start(RenderSource& source, std::string& error) = 0;
     // Stops pulling and closes the device; the source is not touched afterwards.
     virtual void stop() = 0;
+    // Throws away what the device holds and has not played yet, from device frame `from` on (at the earliest
+    // what is audible now), and has the source render it again, so that a change (pause, seek, a new song) is
+    // heard at once.
+    virtual void flush(int64_t from) = 0;
     // Audio the device holds beyond what it has played, in mix frames: an upper bound when not known.
     virtual int64_t latencyFrames() const = 0;
     // For the diagnostic log and the engine's description text, e.g. "PulseAudio (sink testsink)".

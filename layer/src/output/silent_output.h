@@ -1,10 +1,7 @@
 #pragma once
 
 #include "output/output.h"
-
-#include <atomic>
-#include <thread>
-#include <vector>
+#include "output/real_time_pacer.h"
 
 namespace tarnel::layer {
 
@@ -13,15 +10,13 @@ class SilentOutput final : public Output {
 public:
     ~SilentOutput() override { stop(); }
     bool start(RenderSource& source, std::string& error) override;
-    void stop() override;
-    int64_t latencyFrames() const override;
+    void stop() override { pacer_.stop(); }
+    void flush(int64_t from) override { pacer_.flush(from); }
+    int64_t latencyFrames() const override { return RealTimePacer::kBufferFrames; }
     std::string description() const override { return "silent output"; }
 
 private:
-    void run(RenderSource& source);
-
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    RealTimePacer pacer_;
 };
 
 } // namespace tarnel::layer

@@ -16,7 +16,7 @@ public:
     static constexpr int kMix = -1;
 
     explicit SpectrumTap(int voices)
-        : voices_(voices), samples_(std::make_unique<std::atomic<float>[]>(kFrames * (voices + 1))) {}
+        : samples_(std::make_unique<std::atomic<float>[]>(kFrames * (voices + 1))) {}
 
     bool on() const { return on_.load(std::memory_order_relaxed); }
     void setOn(bool on) { on_.store(on, std::memory_order_relaxed); }
@@ -37,7 +37,6 @@ private:
         return samples_[static_cast<std::size_t>((voice + 1) * kFrames + (frame & (kFrames - 1)))];
     }
 
-    int voices_;
     std::unique_ptr<std::atomic<float>[]> samples_;
     std::atomic<bool> on_{false};
 };

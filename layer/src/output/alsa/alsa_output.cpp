@@ -1,21 +1,47 @@
 #include "output/alsa/alsa_output.h"
 
 #include "mix_format.h"
-#include "output/real_time_pacer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tarnel::layer::alsa {
 namespace {
 
-constexpr unsigned kLatencyUs = 60000;
+constexpr unsigned kLatencyUs = 250000;
 
 } // namespace
 
+WakeFd::WakeFd() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+WakeFd::~WakeFd() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void WakeFd::wake() const {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(fd_, &one, sizeof one);
+}
+
+void WakeFd::clear() const {
+    uint64_t value = 0;
+    [[maybe_unused]] const ssize_t n = ::read(fd_, &value, sizeof value);
+}
+
 bool AlsaOutput::start(RenderSource& source, std::string& error) {
-    int rc = pcm_.open(name_.c_str(), 0);
+    if (wake_.get() < 0) {
+        error = "ALSA " + name_ + ": no eventfd";
+        return false;
+    }
+    int rc = pcm_.open(name_.c_str(), SND_PCM_NONBLOCK);
     if (rc < 0) {
         error = "ALSA " + name_ + ": " + snd_strerror(rc);
         return false;
@@ -28,11 +54,23 @@ bool AlsaOutput::start(RenderSource& source, std::string& error) {
         rc = snd_pcm_set_params(pcm_.get(), SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED,
                                 kMixChannels, kMixRate, 1, kLatencyUs);
     }
+    snd_pcm_uframes_t period = 0;
+    if (rc >= 0)
+        rc = snd_pcm_get_params(pcm_.get(), &bufferFrames_, &period);
     if (rc < 0) {
         error = "ALSA " + name_ + ": " + snd_strerror(rc);
         return false;
     }
-    latency_.store(MsToFrames(kLatencyUs / 1000));
+    // Wake when half the buffer has played, then fill it again in one go.
+    refillFrames_ = std::max(period, bufferFrames_ / 2);
+    snd_pcm_sw_params_t* sw = nullptr;
+    snd_pcm_sw_params_alloca(&sw);
+    if (snd_pcm_sw_params_current(pcm_.get(), sw) == 0 &&
+        snd_pcm_sw_params_set_avail_min(pcm_.get(), sw, refillFrames_) == 0)
+        snd_pcm_sw_params(pcm_.get(), sw);
+    mix_.assign(bufferFrames_ * kMixChannels, 0.0f);
+    samples_.assign(floatSamples_ ? 0 : mix_.size(), 0);
+    latency_.store(static_cast<int64_t>(bufferFrames_));
     stop_.store(false);
     thread_ = std::thread([this, &source] { run(source); });
     return true;
@@ -40,44 +78,120 @@ bool AlsaOutput::start(RenderSource& source, std::string& error) {
 
 void AlsaOutput::stop() {
     stop_.store(true);
+    wake_.wake();
     if (thread_.joinable())
         thread_.join();
+    fallback_.stop();
     if (pcm_.get() != nullptr)
         snd_pcm_drop(pcm_.get());
 }
 
-void AlsaOutput::run(RenderSource& source) {
-    std::vector<float> period(static_cast<std::size_t>(kMixPeriodFrames) * kMixChannels);
-    std::vector<int16_t> samples(floatSamples_ ? 0 : period.size());
-    while (!stop_.load() && !failed_.load()) {
-        source.render(period.data(), kMixPeriodFrames, latency_.load());
-        const void* data = period.data();
-        if (!floatSamples_) {
-            for (std::size_t i = 0; i < period.size(); ++i)
-                samples[i] = static_cast<int16_t>(std::lrint(std::clamp(period[i], -1.0f, 1.0f) * 32767.0f));
-            data = samples.data();
-        }
-        snd_pcm_uframes_t left = kMixPeriodFrames;
-        const auto* bytes = static_cast<const char*>(data);
-        const std::size_t frameBytes = kMixChannels * (floatSamples_ ? sizeof(float) : sizeof(int16_t));
-        while (left > 0 && !stop_.load()) {
-            // Blocks until the device has room: this is what paces the mixer.
-            snd_pcm_sframes_t n = snd_pcm_writei(pcm_.get(), bytes, left);
-            if (n < 0)
-                n = snd_pcm_recover(pcm_.get(), static_cast<int>(n), 1);
-            if (n < 0) {
-                failed_.store(true);
-                break;
-            }
-            bytes += static_cast<std::size_t>(n) * frameBytes;
-            left -= static_cast<snd_pcm_uframes_t>(n);
-        }
-        snd_pcm_sframes_t delay = 0;
-        if (snd_pcm_delay(pcm_.get(), &delay) == 0 && delay >= 0)
-            latency_.store(delay);
+void AlsaOutput::flush(int64_t from) {
+    if (failed_.load()) {
+        fallback_.flush(from);
+        return;
     }
-    // The device went away: keep the songs running in real time so that they still end.
-    PaceInRealTime(source, stop_);
+    flushFrom_.store(from);
+    flush_.store(true);
+    wake_.wake();
+}
+
+void AlsaOutput::applyFlush(RenderSource& source) {
+    snd_pcm_t* pcm = pcm_.get();
+    snd_pcm_sframes_t delay = 0;
+    if (snd_pcm_delay(pcm, &delay) != 0 || delay <= 0)
+        return;
+    const int64_t rendered = source.renderedFrames();
+    const int64_t audible = rendered - delay;
+    const int64_t from = flushFrom_.load();
+    // Only thrown away when the mixer can render it again.
+    if (from <= audible) {
+        if (source.rewind(delay)) {
+            snd_pcm_drop(pcm);
+            snd_pcm_prepare(pcm);
+        }
+        return;
+    }
+    // Audio up to `from` stays (the end of a song): what comes after it is written over.
+    const int64_t discard = rendered - from;
+    if (discard > 0 && discard <= snd_pcm_rewindable(pcm) && source.rewind(discard))
+        snd_pcm_rewind(pcm, static_cast<snd_pcm_uframes_t>(discard));
+}
+
+bool AlsaOutput::topUp(RenderSource& source, bool now) {
+    snd_pcm_t* pcm = pcm_.get();
+    snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm);
+    if (avail < 0) {
+        // Ran dry (or was suspended): start again with a full buffer.
+        if (snd_pcm_recover(pcm, static_cast<int>(avail), 1) < 0)
+            return false;
+        avail = snd_pcm_avail_update(pcm);
+        if (avail < 0)
+            return false;
+    }
+    const auto room = std::min(static_cast<snd_pcm_uframes_t>(avail), bufferFrames_);
+    if (!now && room < refillFrames_ && snd_pcm_state(pcm) == SND_PCM_STATE_RUNNING)
+        return true;
+    if (room == 0)
+        return true;
+    const auto queued = static_cast<int64_t>(bufferFrames_ - room);
+    source.render(mix_.data(), room, queued);
+    const void* data = mix_.data();
+    if (!floatSamples_) {
+        for (std::size_t i = 0; i < room * kMixChannels; ++i)
+            samples_[i] = static_cast<int16_t>(std::lrint(std::clamp(mix_[i], -1.0f, 1.0f) * 32767.0f));
+        data = samples_.data();
+    }
+    const std::size_t frameBytes = kMixChannels * (floatSamples_ ? sizeof(float) : sizeof(int16_t));
+    const auto* bytes = static_cast<const char*>(data);
+    snd_pcm_uframes_t left = room;
+    while (left > 0 && !stop_.load()) {
+        snd_pcm_sframes_t n = snd_pcm_writei(pcm, bytes, left);
+        if (n == -EAGAIN) {
+            snd_pcm_wait(pcm, 100);
+            continue;
+        }
+        if (n < 0)
+            n = snd_pcm_recover(pcm, static_cast<int>(n), 1);
+        if (n < 0)
+            return false;
+        bytes += static_cast<std::size_t>(n) * frameBytes;
+        left -= static_cast<snd_pcm_uframes_t>(n);
+    }
+    latency_.store(static_cast<int64_t>(bufferFrames_));
+    return true;
+}
+
+void AlsaOutput::run(RenderSource& source) {
+    // Named for profiles and for counting its wake-ups.
+    pthread_setname_np(pthread_self(), "tarnel-alsa");
+    snd_pcm_t* pcm = pcm_.get();
+    const int count = snd_pcm_poll_descriptors_count(pcm);
+    std::vector<pollfd> fds(static_cast<std::size_t>(std::max(count, 0)) + 1);
+    fds[0] = {wake_.get(), POLLIN, 0};
+    snd_pcm_poll_descriptors(pcm, fds.data() + 1, static_cast<unsigned>(count));
+    while (!stop_.load()) {
+        const bool flushed = flush_.exchange(false);
+        if (flushed)
+            applyFlush(source);
+        if (!topUp(source, flushed)) {
+            failed_.store(true);
+            break;
+        }
+        for (pollfd& f : fds)
+            f.revents = 0;
+        if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) {
+            failed_.store(true);
+            break;
+        }
+        if ((fds[0].revents & POLLIN) != 0)
+            wake_.clear();
+    }
+    if (failed_.load()) {
+        // The device went away: keep the songs running in real time so that they still end.
+        source.outputFailed();
+        fallback_.start(source);
+    }
 }
 
 } // namespace tarnel::layer::alsa

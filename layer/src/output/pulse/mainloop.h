@@ -115,6 +115,10 @@ public:
     }
     bool running() const { return op_ != nullptr && pa_operation_get_state(op_) == PA_OPERATION_RUNNING; }
     bool valid() const { return op_ != nullptr; }
+    void cancel() const {
+        if (op_ != nullptr)
+            pa_operation_cancel(op_);
+    }
 
 private:
     pa_operation* op_;

@@ -3,14 +3,21 @@
 #include "mix_format.h"
 #include "output/real_time_pacer.h"
 
+#include <algorithm>
+#include <chrono>
 #include <pulse/error.h>
+#include <thread>
 
 namespace tarnel::layer::pulse {
 namespace {
 
-// 40 ms in the server: short enough that a pause or a volume change is heard at once, long enough that a
-// busy machine does not run the sink dry.
-constexpr uint32_t kTargetMs = 40;
+// 250 ms in the server, topped up when 125 ms have been played: a busy machine cannot run the sink dry, and
+// the client wakes about eight times a second. A pause, a seek or a new song is still heard at once: the
+// engine flushes the buffer and renders again from what is audible (flush()).
+constexpr uint32_t kTargetMs = 250;
+constexpr uint32_t kRefillMs = 125;
+// How long a flush waits for the server's read position.
+constexpr auto kTimingWait = std::chrono::milliseconds(200);
 
 } // namespace
 
@@ -31,21 +38,86 @@ void PulseOutput::OnStreamState(pa_stream* stream, void* self) {
 
 void PulseOutput::OnWrite(pa_stream* stream, std::size_t bytes, void* self) {
     auto* out = static_cast<PulseOutput*>(self);
+    int64_t latency = out->latency_.load();
     pa_usec_t usec = 0;
     int negative = 0;
     if (pa_stream_get_latency(stream, &usec, &negative) == 0)
-        out->latency_.store(negative != 0 ? 0 : static_cast<int64_t>(usec) * kMixRate / 1000000);
+        latency = negative != 0 ? 0 : static_cast<int64_t>(usec) * kMixRate / 1000000;
     constexpr std::size_t frameBytes = kMixChannels * sizeof(float);
     while (bytes >= frameBytes) {
         void* data = nullptr;
         std::size_t size = bytes;
         if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr)
-            return;
+            break;
         const std::size_t frames = std::min(size, bytes) / frameBytes;
-        out->source_->render(static_cast<float*>(data), frames, out->latency_.load());
+        out->source_->render(static_cast<float*>(data), frames, latency);
         if (pa_stream_write(stream, data, frames * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
-            return;
+            break;
         bytes -= frames * frameBytes;
+        latency += static_cast<int64_t>(frames);
+    }
+    out->latency_.store(latency);
+}
+
+void PulseOutput::flush(int64_t from) {
+    if (failed_.load()) {
+        fallback_.flush(from);
+        return;
+    }
+    if (loop_ == nullptr || loop_->get() == nullptr)
+        return;
+    const MainloopLock lock(loop_->get());
+    pa_stream* stream = stream_.get();
+    if (stream == nullptr || pa_stream_get_state(stream) != PA_STREAM_READY)
+        return;
+    // Fresh figures from the server (one round trip): where it reads the stream now.
+    const Operation update(pa_stream_update_timing_info(
+        stream,
+        [](pa_stream*, int, void* loop) {
+            pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+        },
+        loop_->get()));
+    // A server that does not answer holds nobody up: the change is then heard after the buffer.
+    const auto deadline = std::chrono::steady_clock::now() + kTimingWait;
+    while (update.running() && std::chrono::steady_clock::now() < deadline) {
+        pa_threaded_mainloop_unlock(loop_->get());
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        pa_threaded_mainloop_lock(loop_->get());
+    }
+    if (update.running()) {
+        update.cancel();
+        return;
+    }
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+    if (timing == nullptr || timing->write_index_corrupt != 0 || timing->read_index_corrupt != 0)
+        return;
+    constexpr int64_t frameBytes = kMixChannels * sizeof(float);
+    // What the sink itself holds plays out: only the stream's buffer can be thrown away.
+    const int64_t buffered = std::max<int64_t>(0, (timing->write_index - timing->read_index) / frameBytes);
+    const int64_t inSink = static_cast<int64_t>(timing->sink_usec) * kMixRate / 1000000;
+    const int64_t latency = buffered + inSink;
+    const int64_t rendered = source_->renderedFrames();
+    const int64_t kept = rendered - buffered;
+    // The write callback cannot run while the lock is held.
+    from = std::max(from, kept);
+    // What comes after `from` is written over: the server rewinds what it had taken from it.
+    const int64_t discard = rendered - from;
+    if (discard <= 0 || !source_->rewind(discard))
+        return;
+    int64_t offset = -discard * frameBytes;
+    int64_t left = discard;
+    while (left > 0) {
+        void* data = nullptr;
+        auto size = static_cast<std::size_t>(left * frameBytes);
+        if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr)
+            break;
+        const auto frames = std::min<int64_t>(static_cast<int64_t>(size) / frameBytes, left);
+        source_->render(static_cast<float*>(data), static_cast<std::size_t>(frames), latency - left);
+        if (pa_stream_write(stream, data, static_cast<std::size_t>(frames * frameBytes), nullptr, offset,
+                            PA_SEEK_RELATIVE) < 0)
+            break;
+        offset = 0;
+        left -= frames;
     }
 }
 
@@ -54,7 +126,8 @@ void PulseOutput::fail() {
     // still end and the player can move on (and reopen the sound system).
     if (failed_.exchange(true))
         return;
-    fallback_ = std::thread([this] { PaceInRealTime(*source_, stopping_); });
+    fallback_.start(*source_);
+    source_->outputFailed();
 }
 
 bool PulseOutput::start(RenderSource& source, std::string& error) {
@@ -96,7 +169,7 @@ bool PulseOutput::start(RenderSource& source, std::string& error) {
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = bytesPerMs * kTargetMs;
     attr.prebuf = static_cast<uint32_t>(-1);
-    attr.minreq = bytesPerMs * 10;
+    attr.minreq = bytesPerMs * kRefillMs;
     attr.fragsize = static_cast<uint32_t>(-1);
     pa_stream_set_state_callback(stream_.get(), &PulseOutput::OnStreamState, this);
     pa_stream_set_write_callback(stream_.get(), &PulseOutput::OnWrite, this);
@@ -130,8 +203,7 @@ void PulseOutput::stop() {
     }
     // Stopping the loop joins PulseAudio's thread: no callback runs after this.
     loop_.reset();
-    if (fallback_.joinable())
-        fallback_.join();
+    fallback_.stop();
 }
 
 std::string PulseOutput::description() const {

@@ -2,10 +2,10 @@
 
 #include "output/output.h"
 #include "output/pulse/mainloop.h"
+#include "output/real_time_pacer.h"
 
 #include <atomic>
 #include <memory>
-#include <thread>
 
 namespace tarnel::layer::pulse {
 
@@ -18,6 +18,7 @@ public:
     ~PulseOutput() override { stop(); }
     bool start(RenderSource& source, std::string& error) override;
     void stop() override;
+    void flush(int64_t from) override;
     int64_t latencyFrames() const override { return latency_.load(); }
     std::string description() const override;
     bool failed() const override { return failed_.load(); }
@@ -37,7 +38,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<bool> failed_{false};
     std::atomic<int64_t> latency_{0};
-    std::thread fallback_; // keeps time after the server went away
+    RealTimePacer fallback_; // keeps time after the server went away
 };
 
 } // namespace tarnel::layer::pulse

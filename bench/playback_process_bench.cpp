@@ -1,0 +1,201 @@
+// The cost of playing, measured on the real program: the optimised build started offscreen with a folder and
+// --play, its sound going to a private PulseAudio server's null sink (or to the silent output). Over a window
+// of steady playback it counts the CPU time of the whole process (/proc/PID/stat) per minute of audio and
+// the thread wake-ups (voluntary context switches summed over /proc/PID/task/*/status) per second. The loaded
+// case keeps two busy processes running beside it for 60 s and counts the silent 10 ms windows in the
+// recording of the sink's monitor.
+#include "support/audio_test_support.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace tarnel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::TempDir;
+
+// CPU seconds of the whole process so far.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    // Fields 3.. follow the name; utime and stime are fields 14 and 15.
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14)
+            ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Voluntary context switches summed over the process's threads: how often they went to sleep and woke.
+long long WakeUps(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    long long sum = 0;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(tasks.c_str()), closedir);
+    if (dir == nullptr)
+        return 0;
+    while (const dirent* e = readdir(dir.get())) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::ifstream status(tasks + "/" + e->d_name + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                sum += std::stoll(line.substr(24));
+    }
+    return sum;
+}
+
+// Two processes that keep two cores busy while they live.
+class BusyMachine {
+public:
+    BusyMachine() {
+        for (pid_t& pid : pids_)
+            pid = test::Spawn({"sh", "-c", "while :; do :; done"}, {}, {});
+    }
+    ~BusyMachine() {
+        for (const pid_t pid : pids_)
+            test::StopChild(pid, SIGKILL);
+    }
+    BusyMachine(const BusyMachine&) = delete;
+    BusyMachine& operator=(const BusyMachine&) = delete;
+
+private:
+    pid_t pids_[2] = {-1, -1};
+};
+
+enum Case : int { kFlac, kMp3, kSilent, kCrossfade, kLoaded };
+
+struct Figures {
+    double cpuPerAudioMinute = 0;
+    double wakeUpsPerSecond = 0;
+    long long silentWindows = -1;
+    double measuredSeconds = 0;
+};
+
+Figures Measure(Case c, std::string& error) {
+    static test::PulseServer* server = [] {
+        static test::PulseServer s;
+        std::string e;
+        return s.start(e) ? &s : nullptr;
+    }();
+    if (server == nullptr && c != kSilent) {
+        error = "no PulseAudio server";
+        return {};
+    }
+    TempDir dir;
+    const std::string folder = dir.file("songs");
+    ::mkdir(folder.c_str(), 0700);
+    const std::string tone = "aevalsrc=0.4*sin(2*PI*440*t)|0.4*sin(2*PI*554*t):s=44100:d=";
+    bool made = true;
+    if (c == kMp3)
+        made = test::MakeSong(folder + "/01 song.mp3", tone + "600", {"-c:a", "libmp3lame", "-b:a", "192k"});
+    else if (c == kCrossfade)
+        made = test::MakeSong(folder + "/01 first.flac", tone + "30", {"-c:a", "flac"}) &&
+               test::MakeSong(folder + "/02 second.flac", tone + "30", {"-c:a", "flac"});
+    else
+        made = test::MakeSong(folder + "/01 song.flac", tone + "600", {"-c:a", "flac"});
+    if (!made) {
+        error = "ffmpeg could not make the songs";
+        return {};
+    }
+    const std::string base = dir.file("bench");
+    {
+        std::ofstream ini(base + ".ini", std::ios::binary);
+        ini << "OutputDevice=" << (c == kSilent ? "silent" : "pulse:testsink") << "\r\nRandomSeek=0\r\n"
+            << "RepeatMode=1\r\n"
+            << (c == kCrossfade ? "EndSongMode=1\r\nCrossfadeTime=8\r\n" : "EndSongMode=0\r\n");
+    }
+    std::unique_ptr<test::MonitorRecorder> recorder;
+    std::unique_ptr<BusyMachine> busy;
+    if (c == kLoaded) {
+        recorder = std::make_unique<test::MonitorRecorder>(dir);
+        busy = std::make_unique<BusyMachine>();
+    }
+    const pid_t pid =
+        test::Spawn({TARNEL_PROGRAM, "--base=" + base + ".ini", "--multiinst", "--play", folder},
+                    dir.file("out.txt"), dir.file("err.txt"), {"QT_QPA_PLATFORM=offscreen"});
+    // Start-up and the first song's load are not what is measured.
+    const auto warmUp = c == kCrossfade ? 14s : 6s;
+    const auto window = c == kLoaded ? 60s : c == kCrossfade ? 12s : 40s;
+    std::this_thread::sleep_for(warmUp);
+    const double cpu0 = CpuSeconds(pid);
+    const long long wake0 = WakeUps(pid);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(window);
+    const double cpu1 = CpuSeconds(pid);
+    const long long wake1 = WakeUps(pid);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    test::StopChild(pid, SIGTERM);
+    busy.reset();
+    Figures f;
+    f.measuredSeconds = seconds;
+    f.cpuPerAudioMinute = (cpu1 - cpu0) / (seconds / 60.0);
+    f.wakeUpsPerSecond = static_cast<double>(wake1 - wake0) / seconds;
+    if (recorder != nullptr) {
+        const std::vector<float> heard = recorder->stop();
+        const std::size_t frames = heard.size() / 2;
+        const std::size_t first = test::FirstSound(heard, 0.05f);
+        const std::size_t window10 = 480;
+        f.silentWindows = 0;
+        // From a second after the first sound to a second before the program was stopped.
+        if (first != std::string::npos)
+            for (std::size_t at = first + 48000; at + window10 + 48000 * 2 <= frames; at += window10)
+                if (test::Rms(heard, at, window10) < 0.01)
+                    ++f.silentWindows;
+    }
+    return f;
+}
+
+void BM_Playback(benchmark::State& state) {
+    const auto c = static_cast<Case>(state.range(0));
+    Figures f;
+    for (auto _ : state) {
+        std::string error;
+        f = Measure(c, error);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    const double cpuTarget = c == kSilent ? 0.10 : c == kCrossfade ? 0.25 : 0.20;
+    state.counters["cpu_s_per_audio_min"] = f.cpuPerAudioMinute;
+    state.counters["cpu_target"] = cpuTarget;
+    state.counters["wakeups_per_s"] = f.wakeUpsPerSecond;
+    if (f.silentWindows >= 0) {
+        state.counters["silent_10ms_windows"] = static_cast<double>(f.silentWindows);
+        state.counters["silent_target"] = 0;
+    }
+    static const char* const kNames[] = {"FLAC", "MP3", "FLAC on the silent output", "FLAC crossfade",
+                                         "FLAC, two busy processes"};
+    std::printf("%-28s %.3f CPU s per audio minute (target <= %.2f), %.1f wake-ups/s over %.0f s", kNames[c],
+                f.cpuPerAudioMinute, cpuTarget, f.wakeUpsPerSecond, f.measuredSeconds);
+    if (f.silentWindows >= 0)
+        std::printf(", %lld silent 10 ms windows (target 0)", f.silentWindows);
+    std::printf("\n");
+}
+BENCHMARK(BM_Playback)
+    ->ArgName("case")
+    ->DenseRange(kFlac, kLoaded)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+} // namespace
+} // namespace tarnel
