@@ -92,6 +92,9 @@ void Song::run() {
     }
 
     const std::size_t prefill = kind_ == VOSSLAYER_KIND_URL ? kStreamPrefillFrames : kPrefillFrames;
+    // Once woken with room for a refill, the thread fills the ring up to the seek reserve before it sleeps
+    // again, so that it wakes once per refill step, not once per output period.
+    bool toppingUp = false;
     for (;;) {
         const uint32_t seen = wakeups_.load(std::memory_order_acquire);
         {
@@ -106,8 +109,11 @@ void Song::run() {
                 continue;
             }
         }
-        if (ended_ || !hasRoom()) {
+        if (toppingUp && ring_.freeFrames() < kSeekReserve + kChunkFrames)
+            toppingUp = false;
+        if (ended_ || (!toppingUp && !hasRoom())) {
             // Sleep until a command comes or the mixer has made room: no polling.
+            toppingUp = false;
             if (!ended_) {
                 waitingForRoom_.store(true);
                 std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -119,6 +125,7 @@ void Song::run() {
             wakeups_.wait(seen, std::memory_order_acquire);
             continue;
         }
+        toppingUp = true;
         if (!produce()) {
             // Nothing could be decoded at all: not a song.
             diagnostics_.line("cannot load " + request_.path + ": no audio could be decoded");

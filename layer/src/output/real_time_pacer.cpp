@@ -67,7 +67,8 @@ void RealTimePacer::run(RenderSource& source) {
             rendered += frames;
         }
         lock.lock();
-        const int64_t wakeAt = rendered - (kBufferFrames - kLowFrames);
+        // Sleep until only kLowFrames are left, then top up the rest in one go.
+        const int64_t wakeAt = rendered - kLowFrames;
         wake_.wait_until(lock, started + std::chrono::microseconds(wakeAt * 1000000 / kMixRate),
                          [this] { return stop_ || flush_; });
     }
