@@ -15,12 +15,9 @@ void RunEndAction(Application& app, int slot, TearType type) {
     const Layer& layer = app.sound.layer;
     switch (type) {
     case TearType::FadeOut:
-    case TearType::CrossfadeOut: {
-        const std::int32_t handle = s.handle;
-        ReleaseSlot(app, slot);
-        song_calls::Unload(layer, handle);
+    case TearType::CrossfadeOut:
+        ReleaseSlotAndUnload(app, slot);
         break;
-    }
     case TearType::PauseFade:
         song_calls::SetPause(layer, s.handle, true);
         break;

@@ -2,7 +2,6 @@
 
 #include "app/application.h"
 #include "player/fade_timer.h"
-#include "player/layer_song_calls.h"
 #include "player/slot_reservation.h"
 #include "player/start_tear.h"
 #include "player/stop_playback.h"
@@ -54,15 +53,9 @@ void FadeOutForShutDown(Application& app) {
     }
     if (p.slotsInUse > 0) {
         app.log(QStringLiteral("  fade-outs did not end, unloading: ") + SlotCounters(p));
-        for (int i = 0; i < kMaxPlaybackSlots; ++i) {
-            PlaybackSlot& s = p.slot(i);
-            const std::int32_t handle = s.handle;
-            if (!s.inUse)
-                continue;
-            ReleaseSlot(app, i);
-            if (handle != 0)
-                song_calls::Unload(app.sound.layer, handle);
-        }
+        for (int i = 0; i < kMaxPlaybackSlots; ++i)
+            if (p.slot(i).inUse)
+                ReleaseSlotAndUnload(app, i);
         p.slotsInUse = 0;
     }
     app.log(QStringLiteral("PostTearResults: ") + SlotCounters(p));

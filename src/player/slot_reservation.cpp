@@ -1,6 +1,7 @@
 #include "player/slot_reservation.h"
 
 #include "app/application.h"
+#include "player/layer_song_calls.h"
 #include "player/player_display.h"
 #include "player/wait_for_room.h"
 
@@ -38,6 +39,14 @@ void ReleaseSlot(Application& app, int slot) {
     s.handle = 0;
     if (p.slotsInUse == 2)
         RefreshPlayerStateDisplay(app);
+}
+
+void ReleaseSlotAndUnload(Application& app, int slot) {
+    if (slot < 0 || slot >= kMaxPlaybackSlots)
+        return;
+    const std::int32_t handle = app.player.slot(slot).handle;
+    ReleaseSlot(app, slot);
+    song_calls::Unload(app.sound.layer, handle);
 }
 
 } // namespace tarnel

@@ -30,9 +30,7 @@ void StopPlayback(Application& app, bool fadeWanted, bool forceFade, bool longFa
             ++p.pendingFadeOuts[static_cast<std::size_t>(p.currentClass)];
             s.exclusiveClass = p.currentClass;
             s.fadeCounted = true;
-            const std::int32_t handle = s.handle;
-            ReleaseSlot(app, slot);
-            song_calls::Unload(app.sound.layer, handle);
+            ReleaseSlotAndUnload(app, slot);
         }
         p.currentSlot = -1;
         app.log(QStringLiteral("Sound stopped"));

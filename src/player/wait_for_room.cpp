@@ -2,7 +2,6 @@
 
 #include "app/application.h"
 #include "player/fade_timer.h"
-#include "player/layer_song_calls.h"
 #include "player/slot_reservation.h"
 #include "player/start_tear.h"
 
@@ -38,11 +37,8 @@ void ForceRelease(Application& app) {
             best = i;
         }
     }
-    if (best >= 0 && bestValue < kForceReleaseBelow) {
-        const std::int32_t handle = p.slot(best).handle;
-        ReleaseSlot(app, best);
-        song_calls::Unload(app.sound.layer, handle);
-    }
+    if (best >= 0 && bestValue < kForceReleaseBelow)
+        ReleaseSlotAndUnload(app, best);
 }
 
 void WaitStep(Application& app) {

@@ -24,6 +24,11 @@ struct Drive {
     QString label;           // the volume label where UDisks2 tells it
 };
 
+// How a drive is named in the log and its menu: its mount points, or its device without a mounted disc.
+inline QString DriveName(const Drive& drive) {
+    return drive.mountPoints.isEmpty() ? drive.device : drive.mountPoints.join(QLatin1Char(' '));
+}
+
 // The detected drives and what a removal in progress holds.
 struct DriveState {
     static constexpr int kMaxDrives = 24;

@@ -51,10 +51,6 @@ std::vector<OpticalDevice> OpticalDrives(const Application& app) {
     return ListOpticalDevices(QStringLiteral("/sys"));
 }
 
-QString DriveName(const Drive& drive) {
-    return drive.mountPoints.isEmpty() ? drive.device : drive.mountPoints.join(QLatin1Char(' '));
-}
-
 const Drive* DriveByNumber(const Application& app, unsigned major, unsigned minor) {
     for (const Drive& drive : app.drives.drives)
         if (drive.major == major && drive.minor == minor)
@@ -194,11 +190,17 @@ void PrepareRemoval(Application& app, const QStringList& mountPoints, bool final
     }
 }
 
+// The change monitors are on, one for each auto-refresh folder in its order.
+bool MonitorsFollowFolders(const Application& app) {
+    const AutoRefreshRun& run = app.autoRefreshRun;
+    return run.monitorsOn && run.monitors.count() == static_cast<int>(app.autoRefresh.directories.size());
+}
+
 // The change monitors of the auto-refresh folders on the drive go until the removal is over.
 void CloseMonitorsOnDrive(Application& app, const QStringList& mountPoints) {
     AutoRefreshRun& run = app.autoRefreshRun;
     const std::vector<QString>& dirs = app.autoRefresh.directories;
-    if (!run.monitorsOn || run.monitors.count() != static_cast<int>(dirs.size()))
+    if (!MonitorsFollowFolders(app))
         return;
     for (int i = 0; i < run.monitors.count(); ++i) {
         const QString& dir = dirs[static_cast<std::size_t>(i)];
@@ -221,7 +223,7 @@ void UnlockAfterRemoval(Application& app) {
     if (app.autoRefresh.monitorMinutes > 0) {
         AutoRefreshRun& run = app.autoRefreshRun;
         const std::vector<QString>& dirs = app.autoRefresh.directories;
-        if (!run.monitorsOn || run.monitors.count() != static_cast<int>(dirs.size())) {
+        if (!MonitorsFollowFolders(app)) {
             SetAutoRefreshMonitors(app, true);
         } else {
             // The folders whose monitors were closed for the drive (or went with it) are watched again.

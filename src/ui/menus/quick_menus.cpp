@@ -41,8 +41,7 @@ QString VolumeLabel(const QString& device) {
 void RefreshDriveMenus(Application& app, MenuSet& menus) {
     std::vector<MenuListEntry> entries;
     for (const Drive& drive : app.drives.drives) {
-        const QString where =
-            drive.mountPoints.isEmpty() ? drive.device : drive.mountPoints.join(QLatin1Char(' '));
+        const QString where = DriveName(drive);
         const QString label = drive.label.isEmpty() ? VolumeLabel(drive.device) : drive.label;
         const int kindText = drive.kind == 5 ? 1052 : drive.kind == 2 ? 1053 : 1054;
         const QString text = label.isEmpty() ? Fill(app.str(kindText), {{u"$L", where}})
