@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "base/modal_operation.h"
 #include "ui/art/artwork.h"
+#include "ui/main_window/player_tooltips.h"
 #include "ui/main_window/song_line.h"
 #include "ui/menus/quick_menus.h"
 #include "ui/ui_text_table.h"
@@ -227,6 +228,16 @@ void UiShell::setStatusText(const QString& text) {
         m_window->setStatusText(text);
 }
 
+void UiShell::volumeChanged() {
+    if (m_window)
+        m_window->tooltips().volumeChanged();
+}
+
+void UiShell::playModeChanged() {
+    if (m_window)
+        m_window->tooltips().playModeChanged();
+}
+
 void UiShell::showSongLine() {
     if (!m_window || m_app == nullptr)
         return;
@@ -239,6 +250,8 @@ void UiShell::showSongLine() {
     if (handle != m_infoHandle || !p.songLoaded()) {
         m_infoHandle = handle;
         ShowSongInformation(*m_app, *m_window);
+        // The soundfont key belongs to the song.
+        m_window->tooltips().refreshKeys();
     }
 }
 

@@ -62,8 +62,8 @@ public:
     void songInfoCleared() override { showSongLine(); }
     void streamInfoChanged() override {}
     void showTitleNotice() override;
-    void volumeChanged() override {}
-    void playModeChanged() override {}
+    void volumeChanged() override;
+    void playModeChanged() override;
     void highlightEndSong(bool) override {}
     void spectrumSwitched() override;
     void titleNoticeRequested() override { showTitleNoticeNow(); }

@@ -42,7 +42,9 @@ struct Recorder {
                     return true;
                 },
                 [this](int code) { commands.push_back(code); },
-                [this](MenuList l, int p) { entries.emplace_back(l, p); }};
+                [this](MenuList l, int p) { entries.emplace_back(l, p); },
+                {},
+                {}};
     }
 };
 

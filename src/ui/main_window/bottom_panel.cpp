@@ -5,6 +5,7 @@
 #include "ui/main_window/picture_button.h"
 #include "ui/main_window/song_display.h"
 #include "ui/main_window/spectrum_panel.h"
+#include "ui/main_window/tooltip_popup.h"
 #include "ui/views/plain_panel.h"
 
 #include <algorithm>
@@ -25,25 +26,19 @@ int Px(double units, double scale) {
     return static_cast<int>(units * scale + 0.5);
 }
 
-QString FirstLine(const QString& text) {
-    return text.section(QLatin1Char('\r'), 0, 0).section(QLatin1Char('\n'), 0, 0);
-}
-
 } // namespace
 
 BottomPanel::BottomPanel(const StringTable& strings, bool kiosk, int lineHeight,
                          std::function<void(int)> runAction, QWidget* parent)
-    : QWidget(parent), m_kiosk(kiosk), m_lineHeight(lineHeight) {
+    : QWidget(parent), m_strings(strings), m_kiosk(kiosk), m_lineHeight(lineHeight) {
     setObjectName(QStringLiteral("bottomPanel"));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
     if (!kiosk) {
         // Each button runs its action like its key would.
-        static constexpr std::array<int, 6> tips = {1110, 1115, 1120, 1125, 1130, 1135};
         for (std::size_t i = 0; i < m_transport.size(); ++i) {
             auto* b = new PictureButton(QStringLiteral("transport%1").arg(i),
                                         art::kTransport + 20 * static_cast<int>(i), this);
-            b->setToolTip(FirstLine(strings.text(tips[i])));
             const int slot = kTransportActions[i];
             b->onClick = [runAction, slot] {
                 if (runAction)
@@ -66,6 +61,30 @@ BottomPanel::BottomPanel(const StringTable& strings, bool kiosk, int lineHeight,
     m_spectrum = new SpectrumPanel(this);
     m_spectrum->hide();
     renderPictures();
+    setUpTooltips();
+}
+
+void BottomPanel::setUpTooltips() {
+    m_tips = new TooltipHover(m_strings.text(1100), this);
+    static constexpr std::array<int, 6> transport = {1110, 1115, 1120, 1125, 1130, 1135};
+    for (int i = 0; i < static_cast<int>(transport.size()); ++i) {
+        m_tips->setElement(kTipPrevious + i, transportButton(i));
+        m_tips->setDescription(kTipPrevious + i, m_strings.text(transport[static_cast<std::size_t>(i)]));
+    }
+    m_tips->setElement(kTipVolume, m_volume);
+    m_tips->setElement(kTipPlayMode, m_modes[0]);
+    m_tips->setElement(kTipNextSong, m_modes[1]);
+    m_tips->setDescription(kTipNextSong, m_strings.text(1140));
+    m_tips->setElement(kTipState, m_track);
+    m_tips->setElement(kTipSpectrum, m_spectrum);
+    m_tips->setDescription(kTipSpectrum, m_strings.text(1175));
+    m_tips->setDescription(kTipDirectory, m_strings.text(1105));
+    m_tips->setElement(kTipTrack, m_song);
+    setTrackDescription(m_strings.text(1900));
+    m_tips->setElement(kTipPosition, m_position);
+    m_tips->setDescription(kTipPosition, m_strings.text(1170));
+    m_tips->setElement(kTipFileInfo, m_info);
+    m_tips->setDescription(kTipFileInfo, m_strings.text(1180));
 }
 
 PictureButton* BottomPanel::transportButton(int i) const {
@@ -138,12 +157,12 @@ void BottomPanel::setStatusText(const QString& text) {
     QString line = text;
     line.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\r'), QLatin1Char(' '));
     m_track->setText(line);
+    m_tips->setDescription(kTipState, text);
 }
 
 void BottomPanel::setTrackDescription(const QString& text) {
     m_trackDescription = text;
-    QString shown = text;
-    m_track->setToolTip(shown.replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    m_tips->setDescription(kTipTrack, Fill(m_strings.text(1107), {{u"$M", text}}));
 }
 
 QString BottomPanel::fileInfo() const {

@@ -13,6 +13,7 @@ class PositionBar;
 class SongDisplay;
 class SpectrumPanel;
 class StringTable;
+class TooltipHover;
 
 // The panel under the playlist: transport buttons (not in kiosk mode), volume and mode controls, the song
 // line with title and time, the current-track line, the file-information box and the spectrum panel.
@@ -50,8 +51,13 @@ public:
     void renderPictures();
     void setSpectrumShown(bool on);
     bool spectrumShown() const { return m_spectrumShown; }
+    // The elements' tooltips (the directory header above the playlist is one of them too).
+    TooltipHover& tooltips() { return *m_tips; }
 
 private:
+    void setUpTooltips();
+
+    const StringTable& m_strings;
     bool m_kiosk;
     int m_lineHeight;
     std::array<PictureButton*, 6> m_transport{};
@@ -64,6 +70,7 @@ private:
     SpectrumPanel* m_spectrum = nullptr;
     bool m_spectrumShown = false;
     QString m_trackDescription;
+    TooltipHover* m_tips = nullptr;
 };
 
 } // namespace tarnel

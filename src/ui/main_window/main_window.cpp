@@ -9,9 +9,11 @@
 #include "ui/lists/history_view.h"
 #include "ui/lists/playlist_view.h"
 #include "ui/main_window/bottom_panel.h"
+#include "ui/main_window/player_tooltips.h"
 #include "ui/main_window/song_display.h"
 #include "ui/main_window/spectrum_panel.h"
 #include "ui/main_window/splitter_bar.h"
+#include "ui/main_window/tooltip_popup.h"
 #include "ui/main_window/window_placement.h"
 #include "ui/views/plain_panel.h"
 #include "ui/views/welcome_panel.h"
@@ -81,6 +83,14 @@ MainWindow::MainWindow(Application& app, MainWindowHooks hooks) : m_app(app), m_
     handlers.listEntry = [this](MenuList list, int position) {
         HandlerScope scope(m_handlerDepth);
         listEntry(list, position);
+    };
+    handlers.commandChanged = [this](int code) {
+        if (m_tips)
+            m_tips->commandChanged(code);
+    };
+    handlers.menuOpening = [this] {
+        if (m_bottom != nullptr)
+            m_bottom->tooltips().hide();
     };
     m_menus = std::make_unique<MenuSet>(app.commands, app.strings.language(), app.shell.kiosk, handlers);
     m_menus->attachBar(menuBar());
@@ -195,6 +205,7 @@ MainWindow::MainWindow(Application& app, MainWindowHooks hooks) : m_app(app), m_
     m_artwork->hide();
     m_dirHeader = new DirectoryHeader(*m_dirList, m_view0);
     m_dirList->captionShown = [this](const QString& caption) { m_dirHeader->setCaption(caption); };
+    m_bottom->tooltips().setElement(kTipDirectory, m_dirHeader);
     m_dirHeader->clicked = [this] {
         if (m_dropDownOpen)
             closeDropDownList();
@@ -210,6 +221,9 @@ MainWindow::MainWindow(Application& app, MainWindowHooks hooks) : m_app(app), m_
     // The lists show the playlist and the history from here on, including what they hold already.
     app.playlist.connect(static_cast<PlaylistViewPort*>(m_playlist));
     app.playlist.connect(static_cast<PreviousSongsViewPort*>(m_previous));
+    m_tips = std::make_unique<PlayerTooltips>(app, m_bottom->tooltips());
+    app.playlist.connect(static_cast<NextSongDisplayPort*>(m_tips.get()));
+    m_tips->refreshKeys();
     if (app.playlist.count() > 0)
         m_playlist->rowsAppended(0, app.playlist.count());
     setAcceptDrops(true);
@@ -228,6 +242,7 @@ MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
     m_app.playlist.connect(static_cast<PlaylistViewPort*>(nullptr));
     m_app.playlist.connect(static_cast<PreviousSongsViewPort*>(nullptr));
+    m_app.playlist.connect(static_cast<NextSongDisplayPort*>(nullptr));
 }
 
 void MainWindow::ComputeFonts() {

@@ -26,6 +26,7 @@ class DirectoryListView;
 class HistoryView;
 class PlaylistView;
 class PlainPanel;
+class PlayerTooltips;
 class SplitterBar;
 
 // What the main window asks of the rest of the program.
@@ -60,6 +61,7 @@ public:
 
     MenuSet& menus() { return *m_menus; }
     BottomPanel& bottomPanel() { return *m_bottom; }
+    PlayerTooltips& tooltips() { return *m_tips; }
     PlaylistView& playlistView() { return *m_playlist; }
     HistoryView& historyView() { return *m_previous; }
     // The drop menu at the pointer: the chosen command 1900..1904, 0 for none.
@@ -125,6 +127,7 @@ private:
     std::unique_ptr<MenuSet> m_menus;
     QWidget* m_client = nullptr;
     BottomPanel* m_bottom = nullptr;
+    std::unique_ptr<PlayerTooltips> m_tips;
     QWidget* m_view0 = nullptr;
     DirectoryHeader* m_dirHeader = nullptr;
     DirectoryListView* m_dirList = nullptr;

@@ -85,6 +85,8 @@ void ShowSongInformation(const Application& app, MainWindow& window) {
     if (!app.player.songLoaded() || (!s.GetFileInfos && !s.GetFileFormat)) {
         panel.setFileInfo({});
         panel.songDisplay().setFormatPicture(s.GetFileFormat ? 0 : -1, {});
+        if (!app.player.songLoaded())
+            panel.setTrackDescription(app.strings.text(1900));
         return;
     }
     const SongInformation info = CurrentSongInformation(app);

@@ -190,7 +190,11 @@ QActionGroup* MenuSet::radioGroup(QMenu* menu, int code) {
 }
 
 void MenuSet::watchOpen(QMenu* menu) {
-    connect(menu, &QMenu::aboutToShow, this, [this] { ++m_openMenus; });
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+        ++m_openMenus;
+        if (m_handlers.menuOpening)
+            m_handlers.menuOpening();
+    });
     connect(menu, &QMenu::aboutToHide, this, [this] { m_openMenus = std::max(0, m_openMenus - 1); });
 }
 
@@ -362,6 +366,8 @@ void MenuSet::onCommandChanged(int code) {
     const auto range = m_byCode.equal_range(code);
     for (auto it = range.first; it != range.second; ++it)
         apply(it.value());
+    if (m_handlers.commandChanged)
+        m_handlers.commandChanged(code);
 }
 
 void MenuSet::onBusyChanged(bool busy) {

@@ -42,6 +42,9 @@ public:
         std::function<void(int code)> command;
         // An entry of a run-time list; for MIDI instruments the position in the whole instrument list.
         std::function<void(MenuList list, int position)> listEntry;
+        // A command's state or shortcut text changed (after its menu items followed); a menu opens.
+        std::function<void(int code)> commandChanged;
+        std::function<void()> menuOpening;
     };
 
     // Builds the normal set, or the kiosk set, and registers itself as the command-state listener.
