@@ -116,6 +116,7 @@ public:
     // The element the pointer rests on, -1 for none; whether its delay runs.
     int hovered() const { return m_hovered; }
     bool delayRunning() const { return m_delay.isActive(); }
+    int delayLeft() const { return m_delay.remainingTime(); }
     TooltipPopup& popup() { return *m_popup; }
     void hide();
 
