@@ -1,8 +1,10 @@
 #include "actions/key_binding_editing.h"
 #include "config/action_table.h"
 #include "player/transport.h"
+#include "playlist/next_song.h"
 #include "ui/lists/directory_list_view.h"
 #include "ui/main_window/bottom_panel.h"
+#include "ui/main_window/player_tooltips.h"
 #include "ui/main_window/tooltip_popup.h"
 #include "ui/ui_text_table.h"
 #include "window_run.h"
@@ -367,6 +369,16 @@ TEST(PlayerTooltips, TheWindowsEntriesFollowTheVolumeTheKeysAndTheHeader) {
     EXPECT_EQ(tips.entry(kTipPlayMode).description, "Play mode\rrepeat all");
     EXPECT_TRUE(tips.entry(kTipPlayMode).keys.startsWith("S\t = Repeat single\rA\t = Repeat all"));
 
+    // A queued next song names itself in the stop, end-song and indicator tooltips.
+    ASSERT_TRUE(app.playlist.rows.append(QStringView(u"/music/next.mp3"), 0, u"Next One"));
+    SetNextSong(app, 0);
+    EXPECT_EQ(tips.entry(kTipStop).description, "Cancel next song\rnext song: Next One");
+    EXPECT_EQ(tips.entry(kTipEndSong).description, "End song\rnext song: Next One");
+    EXPECT_EQ(tips.entry(kTipNextSong).description, "Next song indicator\rnext song: Next One");
+    ClearNextSong(app);
+    EXPECT_EQ(tips.entry(kTipStop).description, "Stop");
+    EXPECT_EQ(tips.entry(kTipEndSong).description, "End song");
+
     // The volume tooltip under the pointer changes while it shows.
     QWidget& window = run.window();
     window.activateWindow();
@@ -378,6 +390,29 @@ TEST(PlayerTooltips, TheWindowsEntriesFollowTheVolumeTheKeysAndTheHeader) {
     SetVolume(app, 255, true);
     EXPECT_TRUE(tips.popup().entry().description.startsWith("Volume: 100%"));
     EXPECT_EQ(tips.popup().size(), tips.popup().layout().size);
+}
+
+TEST(PlayerTooltips, TheSoundfontKeyJoinsTheTrackKeysOfAnExclusiveTrackerWithSeveralSoundfonts) {
+    for (const int soundFonts : {1, 2}) {
+        WindowRun run({}, [&](test::FakeLayer& layer) {
+            layer.queries[26] = soundFonts;
+            for (int i = 0; i < soundFonts; ++i)
+                layer.soundFonts.push_back(QString("/usr/share/sounds/sf2/font%1.sf2").arg(i));
+        });
+        ASSERT_EQ(run.result, StartupResult::RunMessageLoop);
+        Player& p = run.app->player;
+        p.currentKind = kKindTracker;
+        p.currentClass = kClassExclusiveTracker;
+        p.currentSlot = 0;
+        run.window().tooltips().refreshKeys();
+        const QString keys = run.window().bottomPanel().tooltips().entry(kTipTrack).keys;
+        if (soundFonts > 1)
+            EXPECT_EQ(keys, "U\t = Select current / next song\rF11\t = Change soundfont");
+        else
+            EXPECT_EQ(keys, "U\t = Select current / next song");
+        p.currentKind = kKindNone;
+        p.currentSlot = -1;
+    }
 }
 
 } // namespace

@@ -64,6 +64,8 @@ BottomPanel::BottomPanel(const StringTable& strings, bool kiosk, int lineHeight,
     setUpTooltips();
 }
 
+// Each element's tooltip; the directory header's is given by the main window, the ones that follow the
+// player by `PlayerTooltips`.
 void BottomPanel::setUpTooltips() {
     m_tips = new TooltipHover(m_strings.text(1100), this);
     static constexpr std::array<int, 6> transport = {1110, 1115, 1120, 1125, 1130, 1135};
@@ -75,6 +77,7 @@ void BottomPanel::setUpTooltips() {
     m_tips->setElement(kTipPlayMode, m_modes[0]);
     m_tips->setElement(kTipNextSong, m_modes[1]);
     m_tips->setDescription(kTipNextSong, m_strings.text(1140));
+    // The line under the position bar shows the player's status; the song display is the current track.
     m_tips->setElement(kTipState, m_track);
     m_tips->setElement(kTipSpectrum, m_spectrum);
     m_tips->setDescription(kTipSpectrum, m_strings.text(1175));

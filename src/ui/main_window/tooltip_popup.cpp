@@ -35,7 +35,7 @@ TooltipLayout LayOutTooltip(const TooltipEntry& entry, const QString& keysHeadin
                             const QFontMetrics& metrics) {
     TooltipLayout l;
     const int lineHeight = metrics.height();
-    const int pad = std::max(3, lineHeight / 4);
+    const int pad = std::max(4, lineHeight / 3);
     const QStringList description = Lines(entry.description);
     struct KeyLine {
         QString key;
