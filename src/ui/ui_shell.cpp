@@ -248,10 +248,12 @@ void UiShell::showSongLine() {
                                     ? p.playbackSlots[static_cast<std::size_t>(p.currentSlot)].handle
                                     : 0;
     if (handle != m_infoHandle || !p.songLoaded()) {
+        const bool otherSong = handle != m_infoHandle;
         m_infoHandle = handle;
         ShowSongInformation(*m_app, *m_window);
         // The soundfont key belongs to the song.
-        m_window->tooltips().refreshKeys();
+        if (otherSong)
+            m_window->tooltips().refreshKeys();
     }
 }
 

@@ -392,26 +392,40 @@ TEST(PlayerTooltips, TheWindowsEntriesFollowTheVolumeTheKeysAndTheHeader) {
     EXPECT_EQ(tips.popup().size(), tips.popup().layout().size);
 }
 
-TEST(PlayerTooltips, TheSoundfontKeyJoinsTheTrackKeysOfAnExclusiveTrackerWithSeveralSoundfonts) {
+// The song that starts describes itself in the current-track tooltip; the soundfont key joins its keys for an
+// exclusive tracker while the engine knows more than one soundfont.
+TEST(PlayerTooltips, TheCurrentTrackTooltipFollowsTheSongAndItsSoundfontKey) {
     for (const int soundFonts : {1, 2}) {
+        SCOPED_TRACE(soundFonts);
         WindowRun run({}, [&](test::FakeLayer& layer) {
             layer.queries[26] = soundFonts;
             for (int i = 0; i < soundFonts; ++i)
                 layer.soundFonts.push_back(QString("/usr/share/sounds/sf2/font%1.sf2").arg(i));
         });
         ASSERT_EQ(run.result, StartupResult::RunMessageLoop);
+        run.app->settings.GetFileInfos = true;
+        const TooltipHover& tips = run.window().bottomPanel().tooltips();
         Player& p = run.app->player;
         p.currentKind = kKindTracker;
         p.currentClass = kClassExclusiveTracker;
         p.currentSlot = 0;
-        run.window().tooltips().refreshKeys();
-        const QString keys = run.window().bottomPanel().tooltips().entry(kTipTrack).keys;
+        p.playbackSlots[0].handle = 7;
+        p.playbackSlots[0].name = "/music/tune.mod";
+        run.ui->songTitleChanged();
+        EXPECT_EQ(tips.entry(kTipTrack).description,
+                  "Current track\rfiletype: Mod (midi)\rno information available");
         if (soundFonts > 1)
-            EXPECT_EQ(keys, "U\t = Select current / next song\rF11\t = Change soundfont");
+            EXPECT_EQ(tips.entry(kTipTrack).keys,
+                      "U\t = Select current / next song\rF11\t = Change soundfont");
         else
-            EXPECT_EQ(keys, "U\t = Select current / next song");
+            EXPECT_EQ(tips.entry(kTipTrack).keys, "U\t = Select current / next song");
+        // Stopped: no song to describe, no soundfont to change.
         p.currentKind = kKindNone;
         p.currentSlot = -1;
+        p.playbackSlots[0] = {};
+        run.ui->songInfoCleared();
+        EXPECT_EQ(tips.entry(kTipTrack).description, "Current track\r(no media information available)");
+        EXPECT_EQ(tips.entry(kTipTrack).keys, "U\t = Select current / next song");
     }
 }
 
