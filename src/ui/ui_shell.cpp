@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "base/modal_operation.h"
 #include "ui/art/artwork.h"
+#include "ui/main_window/bottom_panel.h"
 #include "ui/main_window/player_tooltips.h"
 #include "ui/main_window/song_line.h"
 #include "ui/menus/quick_menus.h"
@@ -234,8 +235,10 @@ void UiShell::volumeChanged() {
 }
 
 void UiShell::playModeChanged() {
-    if (m_window)
-        m_window->tooltips().playModeChanged();
+    if (!m_window || m_app == nullptr)
+        return;
+    m_window->bottomPanel().setRepeatMode(m_app->settings.RepeatMode);
+    m_window->tooltips().playModeChanged();
 }
 
 void UiShell::showSongLine() {

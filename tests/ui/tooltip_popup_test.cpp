@@ -2,8 +2,10 @@
 #include "config/action_table.h"
 #include "player/transport.h"
 #include "playlist/next_song.h"
+#include "ui/art/artwork.h"
 #include "ui/lists/directory_list_view.h"
 #include "ui/main_window/bottom_panel.h"
+#include "ui/main_window/picture_button.h"
 #include "ui/main_window/player_tooltips.h"
 #include "ui/main_window/tooltip_popup.h"
 #include "ui/ui_text_table.h"
@@ -367,6 +369,8 @@ TEST(PlayerTooltips, TheWindowsEntriesFollowTheVolumeTheKeysAndTheHeader) {
 
     TransportSetRepeatMode(app, 1);
     EXPECT_EQ(tips.entry(kTipPlayMode).description, "Play mode\rrepeat all");
+    EXPECT_EQ(run.window().bottomPanel().playModeButton()->picture(), art::kRepeatModes + 20)
+        << "its picture too";
     EXPECT_TRUE(tips.entry(kTipPlayMode).keys.startsWith("S\t = Repeat single\rA\t = Repeat all"));
 
     // A queued next song names itself in the stop, end-song and indicator tooltips.
