@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -62,6 +63,54 @@ long long WakeUps(pid_t pid) {
     return sum;
 }
 
+// Each thread's name, CPU time (ns, /proc/PID/task/TID/schedstat) and voluntary context switches, by thread
+// id.
+struct ThreadSample {
+    std::string name;
+    double cpuNs = 0;
+    long long wakeUps = 0;
+};
+std::map<std::string, ThreadSample> SampleThreads(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::map<std::string, ThreadSample> threads;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(tasks.c_str()), closedir);
+    if (dir == nullptr)
+        return threads;
+    while (const dirent* e = readdir(dir.get())) {
+        if (e->d_name[0] == '.')
+            continue;
+        const std::string task = tasks + "/" + e->d_name;
+        ThreadSample& t = threads[e->d_name];
+        std::ifstream(task + "/comm") >> t.name;
+        std::ifstream(task + "/schedstat") >> t.cpuNs;
+        std::ifstream status(task + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                t.wakeUps = std::stoll(line.substr(24));
+    }
+    return threads;
+}
+
+// One line per thread that ran in the window: CPU s per audio minute and wake-ups per second.
+std::string ThreadBreakdown(const std::map<std::string, ThreadSample>& before,
+                            const std::map<std::string, ThreadSample>& after, double seconds, pid_t pid) {
+    std::string text;
+    for (const auto& [tid, t] : after) {
+        const auto b = before.find(tid);
+        const double cpu = t.cpuNs - (b != before.end() ? b->second.cpuNs : 0);
+        const long long wakes = t.wakeUps - (b != before.end() ? b->second.wakeUps : 0);
+        if (cpu <= 0 && wakes <= 0)
+            continue;
+        char line[160];
+        std::snprintf(line, sizeof line, "    %-16s%s %.3f CPU s per audio minute, %.1f wake-ups/s\n",
+                      t.name.c_str(), tid == std::to_string(pid) ? " (main)" : "       ",
+                      cpu / 1e9 / (seconds / 60.0), static_cast<double>(wakes) / seconds);
+        text += line;
+    }
+    return text;
+}
+
 // Two processes that keep two cores busy while they live.
 class BusyMachine {
 public:
@@ -87,6 +136,7 @@ struct Figures {
     double wakeUpsPerSecond = 0;
     long long silentWindows = -1;
     double measuredSeconds = 0;
+    std::string threads;
 };
 
 Figures Measure(Case c, std::string& error) {
@@ -137,10 +187,12 @@ Figures Measure(Case c, std::string& error) {
     std::this_thread::sleep_for(warmUp);
     const double cpu0 = CpuSeconds(pid);
     const long long wake0 = WakeUps(pid);
+    const auto threads0 = SampleThreads(pid);
     const auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(window);
     const double cpu1 = CpuSeconds(pid);
     const long long wake1 = WakeUps(pid);
+    const auto threads1 = SampleThreads(pid);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     test::StopChild(pid, SIGTERM);
     busy.reset();
@@ -148,6 +200,7 @@ Figures Measure(Case c, std::string& error) {
     f.measuredSeconds = seconds;
     f.cpuPerAudioMinute = (cpu1 - cpu0) / (seconds / 60.0);
     f.wakeUpsPerSecond = static_cast<double>(wake1 - wake0) / seconds;
+    f.threads = ThreadBreakdown(threads0, threads1, seconds, pid);
     if (recorder != nullptr) {
         const std::vector<float> heard = recorder->stop();
         const std::size_t frames = heard.size() / 2;
@@ -188,7 +241,7 @@ void BM_Playback(benchmark::State& state) {
                 f.cpuPerAudioMinute, cpuTarget, f.wakeUpsPerSecond, f.measuredSeconds);
     if (f.silentWindows >= 0)
         std::printf(", %lld silent 10 ms windows (target 0)", f.silentWindows);
-    std::printf("\n");
+    std::printf("\n%s", f.threads.c_str());
 }
 BENCHMARK(BM_Playback)
     ->ArgName("case")

@@ -1,11 +1,11 @@
 #include "app/main_loop.h"
 
 #include "app/application.h"
+#include "app/fade_timer_driver.h"
 #include "app/remote/remote_control.h"
 #include "app/shutdown.h"
 #include "app/termination_signals.h"
 #include "app/tick.h"
-#include "player/fade_timer.h"
 #include "shell/global_hot_keys.h"
 #include "shell/logind_power.h"
 #include "shell/logind_session.h"
@@ -32,14 +32,8 @@ void RunPlayer(Application& app, const StartupEnvironment& env, const std::funct
     RemoteControl remoteControl(app);
 
     if (RunStartup(app, env) == StartupResult::RunMessageLoop && app.ports.window.windowsExist()) {
-        // Volume ramps and crossfades move ten times a second.
-        QTimer fadeTimer;
-        fadeTimer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&fadeTimer, &QTimer::timeout, [&app] {
-            if (!app.shell.quit)
-                FadeTimerStep(app);
-        });
-        fadeTimer.start(100);
+        // Volume ramps and crossfades move ten times a second; the title displays follow the loudest song.
+        FadeTimerDriver fadeTimer(app);
         // The heartbeat: song ends, crossfade windows, stalls, intro mode, auto-play and the other parts'
         // turns.
         QTimer tickTimer;

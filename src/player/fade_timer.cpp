@@ -29,41 +29,66 @@ void RunEndAction(Application& app, int slot, TearType type) {
     }
 }
 
-// The loudest slot is what the user hears, so the title displays follow it.
-void FollowLoudestSlot(Application& app) {
-    Player& p = app.player;
-    int candidate = -1;
+// The slot the title displays show and how loud it is; slot -1 when nothing plays.
+struct DisplayChoice {
+    int slot = -1;
     float level = -1;
+    bool forcingEnds = false; // a forced start's slot is no longer current
+};
+
+// The loudest slot is what the user hears, so the title displays follow it.
+DisplayChoice ChooseDisplayedSlot(const Application& app) {
+    const Player& p = app.player;
+    DisplayChoice c;
     if (p.songLoaded() && p.playing && p.currentSlot >= 0) {
         const Tear& t = p.slot(p.currentSlot).tear;
-        candidate = p.currentSlot;
-        level = t.active() ? t.level : (p.paused ? 0.0F : 1.0F);
+        c.slot = p.currentSlot;
+        c.level = t.active() ? t.level : (p.paused ? 0.0F : 1.0F);
     }
     for (int i = 0; i < app.sound.slotCount; ++i) {
         const PlaybackSlot& s = p.slot(i);
-        if (s.inUse && s.tear.active() && s.tear.level > level) {
-            candidate = i;
-            level = s.tear.level;
+        if (s.inUse && s.tear.active() && s.tear.level > c.level) {
+            c.slot = i;
+            c.level = s.tear.level;
         }
     }
     if (p.startForced) {
         if (p.forcedSlot == p.currentSlot && p.currentSlot >= 0)
-            candidate = p.currentSlot;
+            c.slot = p.currentSlot;
         else
-            p.startForced = false;
+            c.forcingEnds = true;
     }
-    if (candidate < 0) {
+    return c;
+}
+
+// Whether the displays show another slot, name, title or stream flag than `c` asks for.
+bool DisplayDiffers(const Application& app, const DisplayChoice& c) {
+    const Player& p = app.player;
+    if (c.slot < 0)
+        return p.displayedSlot != -1 || !p.displayedName.isEmpty() || !p.displayedTitle.isEmpty() ||
+               p.displayedStream;
+    const PlaybackSlot& s = p.slot(c.slot);
+    return c.slot != p.displayedSlot || s.name != p.displayedName || s.title != p.displayedTitle ||
+           s.isStream != p.displayedStream;
+}
+
+void FollowLoudestSlot(Application& app) {
+    Player& p = app.player;
+    const DisplayChoice c = ChooseDisplayedSlot(app);
+    if (c.forcingEnds)
+        p.startForced = false;
+    if (c.slot < 0) {
         p.displayedSlot = -1;
         p.displayedName.clear();
         p.displayedTitle.clear();
         p.displayedStream = false;
         return;
     }
-    const PlaybackSlot& s = p.slot(candidate);
-    p.audible = level != 0;
-    if (candidate != p.displayedSlot || s.name != p.displayedName || s.title != p.displayedTitle ||
-        s.isStream != p.displayedStream || app.shell.startupPhase) {
-        p.displayedSlot = candidate;
+    p.audible = c.level != 0;
+    // During the start-up phase the choice is copied every time.
+    if (DisplayDiffers(app, c) || app.shell.startupPhase) {
+        const PlaybackSlot& s = p.slot(c.slot);
+        p.displayedSlot = c.slot;
         p.displayedName = s.name;
         p.displayedTitle = s.title;
         p.displayedStream = s.isStream;
@@ -89,6 +114,18 @@ void FadeTimerStep(Application& app) {
             RunEndAction(app, i, s.tear.type);
     }
     FollowLoudestSlot(app);
+}
+
+bool FadeTimerBusy(const Application& app) {
+    for (int i = 0; i < app.sound.slotCount; ++i)
+        if (app.player.slot(i).tear.active())
+            return true;
+    return false;
+}
+
+bool DisplaysBehind(const Application& app) {
+    const DisplayChoice c = ChooseDisplayedSlot(app);
+    return c.forcingEnds || (c.slot >= 0 && (c.level != 0) != app.player.audible) || DisplayDiffers(app, c);
 }
 
 } // namespace tarnel

@@ -41,6 +41,7 @@ public:
         return currentSlot >= 0 ? &playbackSlots[static_cast<std::size_t>(currentSlot)] : nullptr;
     }
     PlaybackSlot& slot(int i) { return playbackSlots[static_cast<std::size_t>(i)]; }
+    const PlaybackSlot& slot(int i) const { return playbackSlots[static_cast<std::size_t>(i)]; }
 
     std::array<PlaybackSlot, kMaxPlaybackSlots> playbackSlots;
     int slotsInUse = 0;

@@ -1,8 +1,8 @@
 // The player with the real engine in this process, on its silent output: generated songs played through
 // the transport commands, with the fade timer and the player tick on the real clock.
+#include "app/fade_timer_driver.h"
 #include "app/tick.h"
 #include "base/qt_message_pump.h"
-#include "player/fade_timer.h"
 #include "player/layer_song_calls.h"
 #include "player/transport.h"
 #include "sound/sound_operations.h"
@@ -104,11 +104,10 @@ protected:
     // Runs the program's timers until `done` holds (checked every 50 ms) or `limitMs` passed; the time it
     // took, or -1.
     std::int64_t runUntil(const std::function<bool()>& done, std::int64_t limitMs) {
-        QTimer fade;
+        FadeTimerDriver fade(app_);
         QTimer tick;
         QTimer check;
         QEventLoop loop;
-        QObject::connect(&fade, &QTimer::timeout, [this] { FadeTimerStep(app_); });
         QObject::connect(&tick, &QTimer::timeout, [this] { Tick(app_); });
         const std::int64_t from = clock_.steadyMs();
         std::int64_t took = -1;
@@ -120,7 +119,6 @@ protected:
                 loop.quit();
             }
         });
-        fade.start(100);
         tick.start(1000);
         check.start(50);
         loop.exec();

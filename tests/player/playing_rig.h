@@ -12,7 +12,8 @@
 namespace tarnel::test {
 
 // The real player on a scripted layer whose songs move on with the fake clock while they play: the fade
-// timer runs every 100 ms and the player tick every 1000 ms, as in the program.
+// timer steps every 100 ms while a tear is active and at once when the displays fall behind, and the player
+// tick runs every 1000 ms, as in the program.
 struct PlayingRig {
     FakeLayer layer; // outlives the application, which releases it
     PlaylistRig rig;
@@ -25,6 +26,7 @@ struct PlayingRig {
     int capsQuery6 = 4;                            // trackers report milliseconds
     std::int64_t sinceTick = 0;
     bool songsMove = true;
+    int fadeSteps = 0; // the fade timer's 100 ms steps so far
 
     PlayingRig() {
         layer.clock = &clock;
@@ -68,19 +70,31 @@ struct PlayingRig {
     }
     static constexpr int kStartForcedFlag = 8;
 
+    // What the program's loop does after handling an event, before it waits for the next one.
+    void beforeWaiting() {
+        if (DisplaysBehind(app))
+            FadeTimerStep(app);
+    }
+
     // Runs the program's timers for `ms`; `each` is called after every player tick.
     void run(std::int64_t ms, const std::function<void()>& each = {}) {
+        beforeWaiting();
         for (std::int64_t t = 0; t < ms; t += 100) {
             clock.advance(100);
             if (songsMove)
                 for (auto& [h, s] : layer.songs)
                     if (s.playing && !s.paused && !s.unloaded)
                         s.position = std::min(s.position + 100, s.length);
-            FadeTimerStep(app);
+            if (FadeTimerBusy(app)) {
+                FadeTimerStep(app);
+                ++fadeSteps;
+            }
+            beforeWaiting();
             sinceTick += 100;
             if (sinceTick >= 1000) {
                 sinceTick = 0;
                 Tick(app);
+                beforeWaiting();
                 for (auto& [h, script] : patternScript)
                     if (script.size() > 1)
                         script.erase(script.begin());

@@ -48,11 +48,13 @@ struct PlayerRig {
     }
     QStringList log() const { return LogTexts(rig.shell.debugLines); }
     bool start(int row, int flags) { return connections.songStarter().startSong(row, flags); }
-    // Runs the 100 ms fade timer for `ms`.
+    // Runs the fade timer for `ms` as the program does: a step every 100 ms while a tear runs, and one at
+    // once when the displays fell behind.
     void run(int ms) {
         for (int t = 0; t < ms; t += 100) {
             rig.shell.clock.advance(100);
-            FadeTimerStep(app);
+            if (FadeTimerBusy(app) || DisplaysBehind(app))
+                FadeTimerStep(app);
         }
     }
     std::int32_t handleOf(int slot) { return p.slot(slot).handle; }

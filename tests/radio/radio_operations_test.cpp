@@ -156,6 +156,7 @@ TEST(StreamTitle, EachNewTitleBecomesTheCurrentTitleAndOneLineOfThePlayLog) {
     test::FakeLayer::Song& s = r.song(r.current());
     r.run(2000);
     EXPECT_EQ(r.p.currentTitle, "My Caption") << "no title announced yet";
+    const int fadeSteps = r.fadeSteps;
 
     struct Step {
         QString artist, title, station, station2;
@@ -175,7 +176,12 @@ TEST(StreamTitle, EachNewTitleBecomesTheCurrentTitleAndOneLineOfThePlayLog) {
         r.run(1000);
         EXPECT_EQ(r.p.currentTitle, step.shown);
         EXPECT_EQ(r.p.current()->title, step.shown);
+        // The displays follow the title at once, though nothing fades.
+        EXPECT_EQ(r.p.displayedTitle, step.shown);
+        EXPECT_TRUE(r.rig.shell.display.captions.back().contains(step.shown))
+            << r.rig.shell.display.captions.back().toStdString();
     }
+    EXPECT_EQ(r.fadeSteps, fadeSteps) << "no 100 ms steps while the stream plays on";
     const TextFileContent log = ReadTextFile(r.app.playLog.currentPath());
     QStringList lines;
     for (const QString& line : log.lines)

@@ -156,6 +156,51 @@ TEST(BottomPanel, ShowsTitleAndTimeOfTheSongHeard) {
     EXPECT_EQ(run.panel().positionBar().filledWidth(), 0);
 }
 
+TEST(BottomPanel, TheSecondsRepaintOnlyWhatChangedAndLookAsAFullPaint) {
+    PanelRun run;
+    ASSERT_EQ(run.result, StartupResult::RunMessageLoop);
+    run.window().resize(600, 400);
+    run.window().Relayout();
+    run.window().show();
+    run.playSong("Artist - A title long enough to be cut at the end of the display, and more", 307000, 0);
+    QApplication::processEvents();
+    SongDisplay& display = run.panel().songDisplay();
+    PositionBar& bar = run.panel().positionBar();
+    QScreen* screen = run.window().screen();
+    ASSERT_NE(screen, nullptr);
+    // What the window shows (its backing store) against a paint of the whole panel from scratch.
+    const auto compare = [&](const char* when) {
+        QApplication::processEvents();
+        const QImage shown =
+            screen->grabWindow(run.window().winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = run.window().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), fresh.size()) << when;
+        for (QWidget* w : {static_cast<QWidget*>(&display), static_cast<QWidget*>(&bar)}) {
+            const QRect area(w->mapTo(&run.window(), QPoint(0, 0)), w->size());
+            EXPECT_EQ(shown.copy(area), fresh.copy(area)) << when << ", " << w->objectName().toStdString();
+        }
+    };
+    compare("the song started");
+    Player& p = run.app->player;
+    run.app->settings.ElapsedTime = true;
+    // Seconds that move the bar by less than a pixel and by more, up to a time text of another width.
+    for (const int position : {1000, 2000, 3000, 9000, 10000, 59000, 60000, 61000, 125000, 306000}) {
+        p.position = position;
+        run.ui->songTimeChanged();
+        compare(("at " + std::to_string(position) + " ms").c_str());
+    }
+    // A longer song widens the time field: the title moves right.
+    p.currentLength = 3723000;
+    p.position = 3600000;
+    run.ui->songTimeChanged();
+    compare("a song of over an hour");
+    p.position = 0;
+    p.currentLength = 307000;
+    p.displayedTitle = "Short";
+    run.ui->songTitleChanged();
+    compare("a new title");
+}
+
 TEST(BottomPanel, PositionBarSeeksWhereItIsClicked) {
     PanelRun run;
     ASSERT_EQ(run.result, StartupResult::RunMessageLoop);

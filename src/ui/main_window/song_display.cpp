@@ -3,9 +3,11 @@
 #include "ui/art/artwork.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace tarnel {
 
@@ -29,18 +31,28 @@ void SongDisplay::setTitleFont(const QFont& font) {
 }
 
 void SongDisplay::setSong(const QString& time, const QStringList& fieldSamples, const QString& title) {
+    bool all = false;
     if (fieldSamples != m_samples) {
         m_samples = fieldSamples;
         const QFontMetrics metrics(font());
+        const int width = m_fieldWidth;
         m_fieldWidth = 0;
         for (const QString& sample : fieldSamples)
             m_fieldWidth = std::max(m_fieldWidth, metrics.horizontalAdvance(sample));
+        all = m_fieldWidth != width;
     }
-    if (time == m_time && title == m_title)
-        return;
-    m_time = time;
-    m_title = title;
-    update();
+    if (title != m_title) {
+        m_title = title;
+        all = true;
+    }
+    if (all) {
+        m_time = time;
+        update();
+    } else if (time != m_time) {
+        // Each second only the time changes: the title keeps its pixels.
+        m_time = time;
+        update(timeRect());
+    }
 }
 
 void SongDisplay::setFormatPicture(int picture, const QColor& colour) {
@@ -68,18 +80,23 @@ int SongDisplay::formatWidth() const {
     return m_format >= 0 ? kFormatWidth + kFormatMargin : 0;
 }
 
-void SongDisplay::paintEvent(QPaintEvent*) {
+QRect SongDisplay::timeRect() const {
+    return {formatWidth(), 0, m_fieldWidth, height()};
+}
+
+void SongDisplay::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::Text));
     const int left = formatWidth();
     if (!m_formatImage.isNull())
         painter.drawImage(QPoint(2, (height() - kFormatHeight) / 2), m_formatImage);
-    const QRect timeRect(left, 0, m_fieldWidth, height());
-    painter.drawText(timeRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_time);
-    if (m_title.isEmpty())
+    const QRect time = timeRect();
+    if (event->rect().intersects(time))
+        painter.drawText(time, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_time);
+    const QRect titleRect(left + m_fieldWidth, 0, std::max(0, width() - left - m_fieldWidth - 2), height());
+    if (m_title.isEmpty() || !event->rect().intersects(titleRect))
         return;
     const QString text = QStringLiteral("-  ") + m_title;
-    const QRect titleRect(left + m_fieldWidth, 0, std::max(0, width() - left - m_fieldWidth - 2), height());
     painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                      painter.fontMetrics().elidedText(text, Qt::ElideRight, titleRect.width()));
 }
@@ -98,14 +115,20 @@ void SongDisplay::mouseDoubleClickEvent(QMouseEvent*) {
 PositionBar::PositionBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("positionBar"));
     setCursor(Qt::PointingHandCursor);
+    // The paint covers every pixel: nothing under the bar needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void PositionBar::setPosition(int position, int length) {
     if (position == m_position && length == m_length)
         return;
+    const int before = filledWidth();
     m_position = position;
     m_length = length;
-    update();
+    // A move within the same pixel shows nothing new; a move repaints the columns between the two ends.
+    const int after = filledWidth();
+    if (after != before)
+        update(QRect(std::min(before, after), 0, std::abs(after - before), height()));
 }
 
 int PositionBar::filledWidth() const {

@@ -34,6 +34,7 @@ protected:
 
 private:
     int formatWidth() const;
+    QRect timeRect() const;
 
     QString m_time;
     QString m_title;
