@@ -41,6 +41,11 @@ public:
         return currentSlot >= 0 ? &playbackSlots[static_cast<std::size_t>(currentSlot)] : nullptr;
     }
     PlaybackSlot& slot(int i) { return playbackSlots[static_cast<std::size_t>(i)]; }
+    // The layer's handle of the song that plays; 0 while none is loaded.
+    std::int32_t currentHandle() const {
+        return songLoaded() && currentSlot >= 0 ? playbackSlots[static_cast<std::size_t>(currentSlot)].handle
+                                                : 0;
+    }
 
     std::array<PlaybackSlot, kMaxPlaybackSlots> playbackSlots;
     int slotsInUse = 0;
