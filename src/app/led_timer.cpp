@@ -52,7 +52,6 @@ void LedTimerStep(Application& app) {
     if (!lights.running || app.shell.quit)
         return;
     lights.phase = !lights.phase;
-    ApplyLedAnalyzer(app);
     if (lights.analyzing && LightsOverride(app) == kLightsNoOverride) {
         const std::int32_t handle = app.player.currentHandle();
         if (handle != 0) {
@@ -70,6 +69,7 @@ void ShowLedState(Application& app) {
     KeyboardLightsState& lights = app.lights;
     if (!lights.running)
         return;
+    ApplyLedAnalyzer(app);
     const int value = LightsOverride(app);
     const bool changed = value != lights.shownValue;
     lights.shownValue = value;
