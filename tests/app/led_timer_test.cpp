@@ -174,6 +174,17 @@ TEST_F(LedTimer, TheQuitSwitchesEveryLightOffAndStopsTheTimer) {
     EXPECT_TRUE(keyboard.changes.empty()) << "nothing touches the lights after the quit";
 }
 
+TEST_F(LedTimer, AStartUpThatGivesUpAfterThePlayerFormSwitchesTheLightsOffToo) {
+    app.shell.startupPhase = true;
+    StartLedTimer(app);
+    ASSERT_EQ(Shown(keyboard.shown), "NCS");
+    // The Failsave dialog's Quit: the start-up sets the quit flag and only the final tear-down runs.
+    app.shell.quit = true;
+    ShutDown(app);
+    EXPECT_EQ(Shown(keyboard.shown), "---");
+    EXPECT_FALSE(app.lights.running);
+}
+
 TEST_F(LedTimer, WithoutLightsOnThisSessionThePlayerRunsWithoutThem) {
     app.lights.port = nullptr;
     app.shell.spectrumAtStart = true;

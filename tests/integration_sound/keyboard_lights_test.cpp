@@ -75,7 +75,8 @@ TEST_F(KeyboardLightsProgram, TheLightsFollowTheSongPauseAndStopAndAreOffAfterTh
                          {"-c:a", "flac"}));
     QFile ini(base() + ".ini");
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("OutputDevice=pulse:testsink\r\nVolume=255\r\nSpectrum=1\r\nFading=0\r\nRepeatMode=0\r\n");
+    ini.write("OutputDevice=pulse:testsink\r\nVolume=255\r\nSpectrum=1\r\n"
+              "Fading=0\r\nRepeatMode=0\r\nAutoPlay=0\r\n");
     ini.close();
 
     const PrivateSessionBus bus(QString::fromStdString(dir_.file("session")));
