@@ -20,10 +20,15 @@ LightsPlayerState PlayerStateForLights(const Application& app) {
     return s;
 }
 
-// All lights burn while the program starts and while the sound system is closed or restarts.
+// The sound system restarts (also without showing it, for a new output device) or its output is closed.
+bool SoundSystemDown(const Application& app) {
+    return !app.sound.open || app.sound.restarting ||
+           app.shell.playerState == PlayerState::RestartingSoundSystem;
+}
+
+// All lights burn while the program starts and while the sound system is down.
 int LightsOverride(const Application& app) {
-    if (app.shell.startupPhase || !app.sound.open ||
-        app.shell.playerState == PlayerState::RestartingSoundSystem)
+    if (app.shell.startupPhase || SoundSystemDown(app))
         return kLightsAllOn;
     return LightsStateValue(PlayerStateForLights(app));
 }
@@ -86,8 +91,7 @@ void ApplyLedAnalyzer(Application& app) {
     KeyboardLightsState& lights = app.lights;
     const ShellState& shell = app.shell;
     const bool wanted = lights.running && shell.spectrumAtStart && !shell.switches.noSpectrum &&
-                        !shell.quit && app.sound.open && app.sound.layer.query(4) != 0 &&
-                        shell.playerState != PlayerState::RestartingSoundSystem;
+                        !shell.quit && !SoundSystemDown(app) && app.sound.layer.query(4) != 0;
     if (wanted == lights.analyzing)
         return;
     if (wanted) {

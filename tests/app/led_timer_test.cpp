@@ -155,6 +155,12 @@ TEST_F(LedTimer, AllLightsBurnWhileTheSoundSystemRestartsOrIsClosed) {
     app.sound.open = true;
     EXPECT_EQ(steps(1), "---");
     EXPECT_EQ(r.layer.calls("SetSpectrum(1)"), 2) << "and runs again with the output";
+
+    // A new output device from the options: no restarting state is shown, the lights burn all the same.
+    app.sound.restarting = true;
+    EXPECT_EQ(steps(1), "NCS");
+    app.sound.restarting = false;
+    EXPECT_EQ(steps(1), "---");
 }
 
 TEST_F(LedTimer, TheQuitSwitchesEveryLightOffAndStopsTheTimer) {
