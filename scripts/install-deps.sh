@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config make clang libclang-rt-14-dev
   # program
   qt6-base-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins libglib2.0-dev
-  libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-dpms0-dev libxcb-xtest0-dev
+  libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-dpms0-dev libxcb-xtest0-dev libxcb-xkb-dev
   # engine
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libopenmpt-dev

@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/led_timer.h"
 #include "app/power.h"
 #include "app/presets.h"
 #include "app/tray.h"
@@ -48,6 +49,7 @@ void Application::setPlayerState(PlayerState state, const QString& title) {
     ports.display.setStatusText(StatusTextForState(strings, state, title));
     tray.toolTip = TrayToolTip(caption);
     UpdateTrayIcon(*this);
+    ShowLedState(*this);
 }
 
 void Application::setBusy(bool on) {

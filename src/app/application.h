@@ -29,6 +29,7 @@
 #include "sound/sound_system.h"
 #include "timers/timers.h"
 #include "ui_model/command_state.h"
+#include "ui_model/keyboard_lights.h"
 #include "ui_model/ports.h"
 #include "ui_model/tray.h"
 
@@ -138,6 +139,7 @@ public:
     DeferredWork deferred;
     RemoteState remote;
     TrayState tray;
+    KeyboardLightsState lights;
     // The keys taken from the desktop while another program has the focus; null where the session has none.
     GlobalKeyRegistration* globalKeys = nullptr;
 

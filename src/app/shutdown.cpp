@@ -1,6 +1,7 @@
 #include "app/shutdown.h"
 
 #include "actions/global_key_registration.h"
+#include "app/led_timer.h"
 #include "app/tray.h"
 #include "base/string_table.h"
 #include "config/settings_file.h"
@@ -37,6 +38,7 @@ void ShutDown(Application& app) {
         EndDesktopIntegration(app);
 
         app.log(QStringLiteral("Killing timers and virtual window"));
+        StopLedTimer(app);
 
         app.log(shell.computerShutDownRequested ? QStringLiteral("Unloading player, preparing to shut down")
                                                 : QStringLiteral("Unloading player"));
@@ -96,6 +98,8 @@ void ShutDown(Application& app) {
     if (app.remote.closeChannel)
         app.remote.closeChannel();
     app.ports.window.destroyWindows();
+    // A start-up that gave up after the lights went on ends here too: they go off.
+    StopLedTimer(app);
 
     app.pump.pumpMessages();
     app.log(QStringLiteral("Unloading main form finished, should now terminate (Quitting finished)"));

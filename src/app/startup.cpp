@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/led_timer.h"
 #include "app/option_codes.h"
 #include "app/tick.h"
 #include "app/tray.h"
@@ -161,6 +162,8 @@ bool StartWindowsAndLayer(Application& app) {
     app.settings = DefaultSettings(ReadLayerFacts(app));
 
     app.log(QStringLiteral("Loading player form"));
+    if (sw.led)
+        StartLedTimer(app);
     Grey(app, {407, 408, 411, 412, 413, 414, 420, 428, 429, 443, 444});
     app.pump.pumpMessages();
     return true;

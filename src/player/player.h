@@ -42,6 +42,11 @@ public:
     }
     PlaybackSlot& slot(int i) { return playbackSlots[static_cast<std::size_t>(i)]; }
     const PlaybackSlot& slot(int i) const { return playbackSlots[static_cast<std::size_t>(i)]; }
+    // The layer's handle of the song that plays; 0 while none is loaded.
+    std::int32_t currentHandle() const {
+        return songLoaded() && currentSlot >= 0 ? playbackSlots[static_cast<std::size_t>(currentSlot)].handle
+                                                : 0;
+    }
 
     std::array<PlaybackSlot, kMaxPlaybackSlots> playbackSlots;
     int slotsInUse = 0;

@@ -1,7 +1,8 @@
 #include "shell/x11_keyboard.h"
 
+#include "shell/xcb_reply.h"
+
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -13,12 +14,6 @@ namespace {
 
 constexpr int kConnectAttempts = 5;
 constexpr auto kConnectRetryPause = std::chrono::milliseconds(50);
-
-// xcb hands out replies, events and errors in malloc'ed memory.
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using XcbPtr = std::unique_ptr<T, FreeDeleter>;
 
 // Caps Lock and Num Lock must not break a global key, so each key is grabbed in all four lock states.
 constexpr std::uint16_t kLockVariants[] = {0, X11Keyboard::kLock, X11Keyboard::kNumLock,

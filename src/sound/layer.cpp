@@ -104,4 +104,9 @@ void Layer::setSpectrum(bool on) const {
         m_fn.SetSpectrum(on ? 1 : 0);
 }
 
+bool Layer::spectrum(std::span<float> bands, std::int32_t handle) const {
+    return m_fn.GetSpectrum &&
+           m_fn.GetSpectrum(bands.data(), static_cast<std::int32_t>(bands.size()), handle, 0) != 0;
+}
+
 } // namespace tarnel

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace tarnel {
 
@@ -50,6 +51,8 @@ public:
     int soundFontAffectedFiles() const;
     void updateCdda(bool cdDigital, bool jitterCorrection) const;
     void setSpectrum(bool on) const;
+    // The band levels (0..1) of song `handle` (0: of everything heard); false: none were written.
+    bool spectrum(std::span<float> bands, std::int32_t handle) const;
 
 private:
     LayerFunctions m_fn;

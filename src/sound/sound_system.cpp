@@ -429,6 +429,7 @@ void ApplySoundSettings(Application& app, bool cdChangeLive, bool soundFontChang
         s.layer.updateCdda(app.settings.CDDA, app.settings.CDDAJitterCorrection);
     } else {
         app.log(QStringLiteral("Preparing to close sound system"));
+        s.restarting = true;
         SuspendSong(app);
         if (s.restart != nullptr)
             s.restart->spectrum(false);
@@ -437,6 +438,7 @@ void ApplySoundSettings(Application& app, bool cdChangeLive, bool soundFontChang
         CloseOutput(app);
         s.deviceCount = s.layer.refreshDeviceList(s.host());
         PrepareSoundSystem(app, false);
+        s.restarting = false;
     }
 
     if (s.player != nullptr)

@@ -52,6 +52,7 @@ public:
     bool unloadBeforeRetry = false;
     bool open = false;
     bool closedForStandby = false;
+    bool restarting = false;     // the output is being closed and opened again (ApplySoundSettings)
     bool lowPerformance = false; // the Failsave dialog asked for the low-performance set-up
     bool streamsPlayable = false;
     int tearEndDelayMs = 0; // layer query 12

@@ -6,11 +6,28 @@
 #include "app/shutdown.h"
 #include "app/tray.h"
 #include "player/transport.h"
+#include "shell/xkb_lights.h"
 #include "timers/timer_files.h"
 #include "ui/local_keys.h"
 #include "ui_model/shortcut_texts.h"
 
+#include <QGuiApplication>
+
 namespace tarnel {
+
+namespace {
+
+// The keyboard lights through the toolkit's own X connection; none offscreen or without X. On Wayland the
+// X server is the compositor's stand-in (XWayland): its lock states would change how X programs type while
+// the keyboard's lights stayed as they were.
+std::unique_ptr<KeyboardLightsPort> OpenKeyboardLights() {
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return nullptr;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? XkbLights::open(x11->connection()) : nullptr;
+}
+
+} // namespace
 
 UiWiring::UiWiring(const Clock& clock, MessagePump& pump) : m_clock(clock), m_pump(pump), m_shell(hooks()) {}
 
@@ -82,6 +99,8 @@ void UiWiring::attach(Application& app) {
     m_power =
         std::make_unique<PowerCountdownScreen>(app, [this]() -> QWidget* { return m_shell.mainWindow(); });
     app.commands.setListener(nullptr);
+    m_lights = OpenKeyboardLights();
+    app.lights.port = m_lights.get();
 }
 
 void UiWiring::screenReady() {

@@ -48,6 +48,7 @@ private:
     std::unique_ptr<AppOptionsIntegration> m_optionsIntegration;
     std::unique_ptr<OptionsScreen> m_options;
     std::unique_ptr<PowerCountdownScreen> m_power;
+    std::unique_ptr<KeyboardLightsPort> m_lights;
 };
 
 } // namespace tarnel

@@ -93,20 +93,12 @@ std::size_t SilenceAfterFade(const std::vector<float>& s, std::size_t from, doub
     return kNone;
 }
 
-class SongsHeard : public ::testing::Test {
+class SongsHeard : public PulseServerSuite {
 protected:
-    static void SetUpTestSuite() {
-        server_ = std::make_unique<PulseServer>();
-        if (!server_->start(startError_))
-            server_.reset();
-    }
-    static void TearDownTestSuite() { server_.reset(); }
-
     void SetUp() override {
-        if (server_ == nullptr)
-            GTEST_SKIP() << "no PulseAudio server for the test: " << startError_;
-        if (!OnPath("ffmpeg"))
-            GTEST_SKIP() << "ffmpeg is not installed; it makes the test songs";
+        PulseServerSuite::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_TRUE(QDir().mkpath(folder()));
     }
 
@@ -148,14 +140,9 @@ protected:
 
     std::string logText() const { return log_.join('\n').toStdString(); }
 
-    static std::unique_ptr<PulseServer> server_;
-    static std::string startError_;
     TempDir dir_;
     QStringList log_;
 };
-
-std::unique_ptr<PulseServer> SongsHeard::server_;
-std::string SongsHeard::startError_;
 
 TEST_F(SongsHeard, ACrossfadeOfTwoSecondsFollowsTheRaisedCosineBothWays) {
     makeTone("01 low.flac", 1000, 20);

@@ -22,20 +22,12 @@ constexpr double Ms(std::size_t frames) {
 // Six one-second segments of 300, 400, ..., 800 Hz: where a segment changes tells the song position.
 const char* kSegments = "aevalsrc=0.25*sin(2*PI*(300+100*floor(t))*t):s=48000:d=6";
 
-class PulsePlayback : public ::testing::Test {
+class PulsePlayback : public PulseServerSuite {
 protected:
-    static void SetUpTestSuite() {
-        server_ = std::make_unique<PulseServer>();
-        if (!server_->start(startError_))
-            server_.reset();
-    }
-    static void TearDownTestSuite() { server_.reset(); }
-
     void SetUp() override {
-        if (server_ == nullptr)
-            GTEST_SKIP() << "no PulseAudio server for the test: " << startError_;
-        if (!OnPath("ffmpeg"))
-            GTEST_SKIP() << "ffmpeg is not installed; it makes the test songs";
+        PulseServerSuite::SetUp();
+        if (IsSkipped())
+            return;
         session_ = std::make_unique<LayerSession>();
         const int device = voSSLayer_GetDeviceFromSSLIDW(U16("pulse:testsink").c_str());
         ASSERT_GE(device, 0) << "the test sink is in the device list";
@@ -50,14 +42,9 @@ protected:
 
     int32_t load(const std::string& path) { return voSSLayer_LoadSongW(2, U16(path).c_str(), 0); }
 
-    static std::unique_ptr<PulseServer> server_;
-    static std::string startError_;
     std::unique_ptr<LayerSession> session_;
     TempDir dir_;
 };
-
-std::unique_ptr<PulseServer> PulsePlayback::server_;
-std::string PulsePlayback::startError_;
 
 // Where the sound of a tone starting after `from` ends (first 10 ms of near silence).
 std::size_t SilenceAfter(const std::vector<float>& samples, std::size_t from) {

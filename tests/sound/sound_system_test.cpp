@@ -214,6 +214,31 @@ TEST_F(SoundSystemTest, LiveChangesNeverCloseTheOutput) {
     EXPECT_EQ(layer.selectedSoundFont, 1);
 }
 
+TEST_F(SoundSystemTest, ANewOutputDeviceCountsAsARestartFromTheFadeUntilTheOutputIsOpenAgain) {
+    ASSERT_TRUE(StartLayer(app));
+    ASSERT_TRUE(PrepareSoundSystem(app, true));
+    // What the keyboard lights see while the song fades and the output waits for the fade.
+    class RestartWatch final : public SoundPlayerPort {
+    public:
+        explicit RestartWatch(const SoundSystem& s) : sound(s) {}
+        bool exclusiveSongPlaying() const override { return false; }
+        void suspendSong(int) override { seen.push_back(sound.restarting); }
+        void resumeSong() override { seen.push_back(sound.restarting); }
+        void waitForExclusiveFades() override {}
+        void waitForAllTears() override { seen.push_back(sound.restarting); }
+        void songEnded(std::int32_t) override {}
+        const SoundSystem& sound;
+        std::vector<bool> seen;
+    } watch(app.sound);
+    app.sound.player = &watch;
+    ApplySoundSettings(app, false, true, false);
+    EXPECT_EQ(watch.seen, std::vector<bool>({true, true, false})) << "suspend, wait, resume";
+    EXPECT_FALSE(app.sound.restarting);
+    EXPECT_TRUE(app.sound.open);
+    EXPECT_EQ(layer.calls("Close"), 1);
+    app.sound.player = nullptr;
+}
+
 TEST_F(SoundSystemTest, StandByClosesOnceAndReopens) {
     ASSERT_TRUE(StartLayer(app));
     ASSERT_TRUE(PrepareSoundSystem(app, true));

@@ -184,6 +184,26 @@ bool PulseServer::start(std::string& error) {
     return false;
 }
 
+std::unique_ptr<PulseServer> PulseServerSuite::server_;
+std::string PulseServerSuite::startError_;
+
+void PulseServerSuite::SetUpTestSuite() {
+    server_ = std::make_unique<PulseServer>();
+    if (!server_->start(startError_))
+        server_.reset();
+}
+
+void PulseServerSuite::TearDownTestSuite() {
+    server_.reset();
+}
+
+void PulseServerSuite::SetUp() {
+    if (server_ == nullptr)
+        GTEST_SKIP() << "no PulseAudio server for the test: " << startError_;
+    if (!OnPath("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed; it makes the test songs";
+}
+
 PulseServer::~PulseServer() {
     StopChild(keepAwake_, SIGTERM);
     StopChild(pid_, SIGTERM);

@@ -62,6 +62,20 @@ private:
     pid_t keepAwake_ = -1;
 };
 
+// A suite of tests that play into one private PulseAudio server, started before its first test and ended
+// after its last. `SetUp` skips a test where the server or ffmpeg (which makes the songs) is missing; a
+// suite's own SetUp calls it first and returns when `IsSkipped()`.
+class PulseServerSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+
+private:
+    static std::unique_ptr<PulseServer> server_;
+    static std::string startError_;
+};
+
 // Records the null sink's monitor with parec as float stereo at 48 kHz.
 class MonitorRecorder {
 public:

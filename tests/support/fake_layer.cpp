@@ -87,6 +87,13 @@ LayerFunctions FakeLayer::functions() {
     };
     fn.UpdateCDDA = [this](int32_t, int32_t) { record("UpdateCDDA"); };
     fn.SetSpectrum = [this](int32_t on) { record("SetSpectrum(" + std::to_string(on) + ")"); };
+    fn.GetSpectrum = [this](float* bands, int32_t count, int32_t handle, int32_t) {
+        spectrumHandle = handle;
+        for (int32_t i = 0; i < count; ++i)
+            bands[i] =
+                static_cast<std::size_t>(i) < spectrum.size() ? spectrum[static_cast<std::size_t>(i)] : 0.0f;
+        return 1;
+    };
     fn.SoundFontNumAffectedFiles = [] { return 0; };
     AddSongFunctions(fn);
 

@@ -83,6 +83,9 @@ public:
     };
     std::vector<VolumeChange> volumeChanges;
     const Clock* clock = nullptr;
+    // What voSSLayer_GetSpectrum writes for any song, and the song it was last asked for.
+    std::vector<float> spectrum;
+    int spectrumHandle = -1;
     // The handles of the songs that play and are not unloaded.
     std::vector<int> sounding() const;
 

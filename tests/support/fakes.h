@@ -4,12 +4,14 @@
 #include "base/clock.h"
 #include "base/message_pump.h"
 #include "ui_model/command_state.h"
+#include "ui_model/keyboard_lights.h"
 #include "ui_model/ports.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <utility>
 #include <vector>
 
 namespace tarnel::test {
@@ -130,6 +132,23 @@ public:
     // Each highlight with the time it came, when the display has a clock.
     std::vector<std::pair<bool, std::int64_t>> endSongHighlights;
     const FakeClock* clock = nullptr;
+};
+
+// A keyboard whose lock-key lights the test reads and the user may change too; every change the program
+// makes is recorded.
+class FakeKeyboardLights final : public KeyboardLightsPort {
+public:
+    LockLights lights() override {
+        ++reads;
+        return shown;
+    }
+    void setLight(LockKey key, bool on) override {
+        changes.emplace_back(key, on);
+        (key == LockKey::Num ? shown.num : key == LockKey::Caps ? shown.caps : shown.scroll) = on;
+    }
+    LockLights shown;
+    std::vector<std::pair<LockKey, bool>> changes;
+    int reads = 0;
 };
 
 class RecordingMenus final : public MenuPort {

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <memory>
 #include <xcb/xcb.h>
+// The keyboard extension's header names a field of a C struct "explicit".
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 namespace tarnel::test {
 
@@ -82,6 +86,34 @@ bool PrivateXServer::closeWindow(quint32 window) const {
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c.get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
     return xcb_flush(c.get()) > 0;
+}
+
+QByteArray PrivateXServer::lockLights() const {
+    const std::unique_ptr<xcb_connection_t, ConnectionCloser> c(xcb_connect(m_display.constData(), nullptr));
+    if (c == nullptr || xcb_connection_has_error(c.get()) != 0)
+        return {};
+    const std::unique_ptr<xcb_xkb_use_extension_reply_t, ReplyFree> use(
+        xcb_xkb_use_extension_reply(c.get(), xcb_xkb_use_extension(c.get(), 1, 0), nullptr));
+    if (use == nullptr || use->supported == 0)
+        return {};
+    // Which light each name is, from the keymap; whether it burns, from the core protocol's LED mask.
+    QByteArray shown;
+    const std::unique_ptr<xcb_get_keyboard_control_reply_t, ReplyFree> control(
+        xcb_get_keyboard_control_reply(c.get(), xcb_get_keyboard_control(c.get()), nullptr));
+    if (control == nullptr)
+        return {};
+    for (const char* name : {"Num Lock", "Caps Lock", "Scroll Lock"}) {
+        const std::unique_ptr<xcb_xkb_get_named_indicator_reply_t, ReplyFree> indicator(
+            xcb_xkb_get_named_indicator_reply(
+                c.get(),
+                xcb_xkb_get_named_indicator(c.get(), XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_LED_CLASS_DFLT_XI_CLASS,
+                                            XCB_XKB_ID_DFLT_XI_ID, Atom(c.get(), name)),
+                nullptr));
+        if (indicator == nullptr || indicator->found == 0)
+            return {};
+        shown += (control->led_mask >> indicator->ndx & 1) != 0 ? name[0] : '-';
+    }
+    return shown;
 }
 
 } // namespace tarnel::test

@@ -20,6 +20,9 @@ public:
     bool xdotool(const QStringList& args, QByteArray* output = nullptr) const;
     // Asks top-level window `window` to close, as a window manager's close button does.
     bool closeWindow(quint32 window) const;
+    // The keyboard's Num, Caps and Scroll Lock lights as the server's keyboard control reports them, e.g.
+    // "N-S"; empty when the server cannot tell.
+    QByteArray lockLights() const;
 
 private:
     QProcess m_server;

@@ -1,6 +1,7 @@
 #include "ui/main_window/main_window.h"
 
 #include "app/application.h"
+#include "app/led_timer.h"
 #include "player/transport.h"
 #include "refresh/directory_list_operations.h"
 #include "refresh/drives.h"
@@ -109,14 +110,7 @@ MainWindow::MainWindow(Application& app, MainWindowHooks hooks) : m_app(app), m_
         TransportSeekToBar(m_app, x, 0, width);
     };
     m_bottom->spectrum().readLevels = [this](std::span<float> levels) {
-        const Player& p = m_app.player;
-        const LayerFunctions& fn = m_app.sound.layer.fn();
-        if (!fn.GetSpectrum)
-            return false;
-        const std::int32_t handle = p.songLoaded() && p.currentSlot >= 0
-                                        ? p.playbackSlots[static_cast<std::size_t>(p.currentSlot)].handle
-                                        : 0;
-        return fn.GetSpectrum(levels.data(), static_cast<std::int32_t>(levels.size()), handle, 0) != 0;
+        return m_app.sound.layer.spectrum(levels, m_app.player.currentHandle());
     };
     m_bottom->spectrum().onDoubleClick = [this] {
         if (m_app.shell.kiosk)
@@ -592,6 +586,15 @@ void MainWindow::showPlayerState(PlayerState state) {
 void MainWindow::applySpectrum() {
     const ShellState& shell = m_app.shell;
     SpectrumPanel& panel = m_bottom->spectrum();
+    if (m_app.lights.running) {
+        // The keyboard lights show the analyzer: the panel stays hidden.
+        if (m_bottom->spectrumShown()) {
+            m_bottom->setSpectrumShown(false);
+            Relayout();
+        }
+        ApplyLedAnalyzer(m_app);
+        return;
+    }
     // The analyzer runs only while it is on, the sound system is open and the window can be seen.
     const bool on = shell.spectrumAtStart && !shell.switches.noSpectrum && !shell.quit;
     const bool run = on && m_app.sound.layer.bound() && m_app.sound.layer.query(4) != 0 && isVisible() &&

@@ -231,10 +231,12 @@ QWidget* OptionsSheet::buildInterface(QWidget* page) {
     grid->addWidget(edge, row++, 1);
     grid->addWidget(threeState(content, 3125), row++, 0, 1, 2);
 
-    // The alternate analyzer: its caption tells whether the analyzer runs now.
+    // The alternate analyzer: its caption tells whether the analyzer runs now, or that the keyboard lights
+    // show it (and no display can be chosen).
     QCheckBox* alternate = check(content, 3160);
-    alternate->setText(m_app.str(m_app.shell.spectrumAtStart ? 3160 : 3161));
-    alternate->setEnabled(m_app.sound.layer.query(4) != 0);
+    const bool lights = m_app.lights.running;
+    alternate->setText(m_app.str(lights ? 3162 : m_app.shell.spectrumAtStart ? 3160 : 3161));
+    alternate->setEnabled(m_app.sound.layer.query(4) != 0 && !lights);
     grid->addWidget(alternate, row++, 0, 1, 2);
 
     auto* tray = new QGroupBox(text(3100, QStringLiteral("G3170")), content);
