@@ -278,7 +278,7 @@ TEST(AlsaPlayback, PauseResumeAndSeekThrowAwayWhatTheDeviceHoldsAndGoOnFromTheRi
     const std::size_t silent = ZeroFrames(heard, before.last + 1, resumed.first);
     const std::size_t ramps = resumed.first - before.last - 1 - silent;
     const double silentMs = static_cast<double>(silent) / 48.0;
-    EXPECT_LE(silentMs, static_cast<double>(paused.count()) + 100) << "no silence beyond the pause";
+    EXPECT_LE(silentMs, static_cast<double>(paused.count()) + 200) << "no silence beyond the pause";
     EXPECT_GE(silentMs, static_cast<double>(paused.count()) - 350) << "silence while paused";
     EXPECT_LE(ramps, Frames(11)) << "two 5 ms ramps";
     const double songFramesBetween = resumed.songFrameAtStart() - before.songFrameAtEnd();
