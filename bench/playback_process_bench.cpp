@@ -2,10 +2,12 @@
 // --play, its sound going to a private PulseAudio server's null sink (or to the silent output). Over a window
 // of steady playback it counts the CPU time of the whole process (/proc/PID/stat) per minute of audio and
 // the thread wake-ups (voluntary context switches summed over /proc/PID/task/*/status) per second. The loaded
-// case keeps two busy processes running beside it for 60 s and counts the silent 10 ms windows in the
-// recording of the sink's monitor.
+// cases keep as many busy processes running beside it as the machine has cores (and twice as many) for 60 s
+// of songs that crossfade, and count the silent 10 ms windows in the recording of the sink's monitor, inside
+// and outside the crossfades.
 #include "support/audio_test_support.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
@@ -111,12 +113,12 @@ std::string ThreadBreakdown(const std::map<std::string, ThreadSample>& before,
     return text;
 }
 
-// Two processes that keep two cores busy while they live.
+// Processes that keep `count` cores busy while they live.
 class BusyMachine {
 public:
-    BusyMachine() {
-        for (pid_t& pid : pids_)
-            pid = test::Spawn({"sh", "-c", "while :; do :; done"}, {}, {});
+    explicit BusyMachine(long count) {
+        for (long i = 0; i < count; ++i)
+            pids_.push_back(test::Spawn({"sh", "-c", "while :; do :; done"}, {}, {}));
     }
     ~BusyMachine() {
         for (const pid_t pid : pids_)
@@ -126,15 +128,68 @@ public:
     BusyMachine& operator=(const BusyMachine&) = delete;
 
 private:
-    pid_t pids_[2] = {-1, -1};
+    std::vector<pid_t> pids_;
 };
 
-enum Case : int { kFlac, kMp3, kSilent, kCrossfade, kLoaded };
+// The loaded cases play three songs of one tone each, crossfading into each other.
+constexpr double kLoadedTones[] = {440, 660, 880};
+
+struct Silences {
+    long long outside = 0;
+    long long inside = 0; // inside a crossfade (two songs heard), with half a second either side
+    int crossfades = 0;
+};
+
+// Silent 10 ms windows from a second after the first sound to two seconds before the end.
+Silences CountSilences(const std::vector<float>& heard) {
+    constexpr std::size_t kWindow = 480;
+    const std::size_t frames = heard.size() / 2;
+    Silences result;
+    const std::size_t first = test::FirstSound(heard, 0.05f);
+    if (first == std::string::npos || first + 48000 * 3 > frames)
+        return result;
+    const std::size_t begin = first + 48000;
+    const std::size_t windows = (frames - 48000 * 2 - begin) / kWindow;
+    std::vector<char> both(windows, 0);
+    std::vector<char> silent(windows, 0);
+    for (std::size_t w = 0; w < windows; ++w) {
+        const std::size_t at = begin + w * kWindow;
+        int heardTones = 0;
+        for (const double hz : kLoadedTones)
+            heardTones += test::ToneAmplitude(heard, at, kWindow, hz) > 0.02 ? 1 : 0;
+        both[w] = heardTones >= 2 ? 1 : 0;
+        silent[w] = test::Rms(heard, at, kWindow) < 0.01 ? 1 : 0;
+    }
+    // Crossfades: runs of windows with two songs; a run starts a crossfade when none was seen for 2 s.
+    std::vector<char> inside(windows, 0);
+    constexpr std::size_t kMargin = 50; // windows
+    std::size_t lastBoth = 0;
+    bool seen = false;
+    for (std::size_t w = 0; w < windows; ++w) {
+        if (both[w] == 0)
+            continue;
+        if (!seen || w - lastBoth > 200)
+            ++result.crossfades;
+        seen = true;
+        lastBoth = w;
+        for (std::size_t m = w > kMargin ? w - kMargin : 0; m < std::min(windows, w + kMargin + 1); ++m)
+            inside[m] = 1;
+    }
+    for (std::size_t w = 0; w < windows; ++w)
+        if (silent[w] != 0)
+            ++(inside[w] != 0 ? result.inside : result.outside);
+    return result;
+}
+
+enum Case : int { kFlac, kMp3, kSilent, kCrossfade, kLoaded, kOverloaded };
 
 struct Figures {
     double cpuPerAudioMinute = 0;
     double wakeUpsPerSecond = 0;
-    long long silentWindows = -1;
+    long long silentWindows = -1; // outside crossfades
+    long long silentInCrossfades = -1;
+    int crossfades = 0;
+    long busyProcesses = 0;
     double measuredSeconds = 0;
     std::string threads;
 };
@@ -153,8 +208,15 @@ Figures Measure(Case c, std::string& error) {
     const std::string folder = dir.file("songs");
     ::mkdir(folder.c_str(), 0700);
     const std::string tone = "aevalsrc=0.4*sin(2*PI*440*t)|0.4*sin(2*PI*554*t):s=44100:d=";
+    const bool loaded = c == kLoaded || c == kOverloaded;
     bool made = true;
-    if (c == kMp3)
+    if (loaded)
+        for (int i = 0; i < 3 && made; ++i) {
+            const std::string hz = std::to_string(static_cast<int>(kLoadedTones[i]));
+            made = test::MakeSong(folder + "/0" + std::to_string(i + 1) + " song.flac",
+                                  "aevalsrc=0.4*sin(2*PI*" + hz + "*t):s=44100:d=25", {"-c:a", "flac"});
+        }
+    else if (c == kMp3)
         made = test::MakeSong(folder + "/01 song.mp3", tone + "600", {"-c:a", "libmp3lame", "-b:a", "192k"});
     else if (c == kCrossfade)
         made = test::MakeSong(folder + "/01 first.flac", tone + "30", {"-c:a", "flac"}) &&
@@ -170,20 +232,22 @@ Figures Measure(Case c, std::string& error) {
         std::ofstream ini(base + ".ini", std::ios::binary);
         ini << "OutputDevice=" << (c == kSilent ? "silent" : "pulse:testsink") << "\r\nRandomSeek=0\r\n"
             << "RepeatMode=1\r\n"
-            << (c == kCrossfade ? "EndSongMode=1\r\nCrossfadeTime=8\r\n" : "EndSongMode=0\r\n");
+            << (c == kCrossfade || loaded ? "EndSongMode=1\r\nCrossfadeTime=8\r\n" : "EndSongMode=0\r\n");
     }
     std::unique_ptr<test::MonitorRecorder> recorder;
     std::unique_ptr<BusyMachine> busy;
-    if (c == kLoaded) {
+    const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+    const long busyProcesses = c == kLoaded ? cores : c == kOverloaded ? 2 * cores : 0;
+    if (loaded) {
         recorder = std::make_unique<test::MonitorRecorder>(dir);
-        busy = std::make_unique<BusyMachine>();
+        busy = std::make_unique<BusyMachine>(busyProcesses);
     }
     const pid_t pid =
         test::Spawn({TARNEL_PROGRAM, "--base=" + base + ".ini", "--multiinst", "--play", folder},
                     dir.file("out.txt"), dir.file("err.txt"), {"QT_QPA_PLATFORM=offscreen"});
     // Start-up and the first song's load are not what is measured.
     const auto warmUp = c == kCrossfade ? 14s : 6s;
-    const auto window = c == kLoaded ? 60s : c == kCrossfade ? 12s : 40s;
+    const auto window = loaded ? 60s : c == kCrossfade ? 12s : 40s;
     std::this_thread::sleep_for(warmUp);
     const double cpu0 = CpuSeconds(pid);
     const long long wake0 = WakeUps(pid);
@@ -201,17 +265,12 @@ Figures Measure(Case c, std::string& error) {
     f.cpuPerAudioMinute = (cpu1 - cpu0) / (seconds / 60.0);
     f.wakeUpsPerSecond = static_cast<double>(wake1 - wake0) / seconds;
     f.threads = ThreadBreakdown(threads0, threads1, seconds, pid);
+    f.busyProcesses = busyProcesses;
     if (recorder != nullptr) {
-        const std::vector<float> heard = recorder->stop();
-        const std::size_t frames = heard.size() / 2;
-        const std::size_t first = test::FirstSound(heard, 0.05f);
-        const std::size_t window10 = 480;
-        f.silentWindows = 0;
-        // From a second after the first sound to a second before the program was stopped.
-        if (first != std::string::npos)
-            for (std::size_t at = first + 48000; at + window10 + 48000 * 2 <= frames; at += window10)
-                if (test::Rms(heard, at, window10) < 0.01)
-                    ++f.silentWindows;
+        const Silences silences = CountSilences(recorder->stop());
+        f.silentWindows = silences.outside;
+        f.silentInCrossfades = silences.inside;
+        f.crossfades = silences.crossfades;
     }
     return f;
 }
@@ -232,20 +291,29 @@ void BM_Playback(benchmark::State& state) {
     state.counters["cpu_target"] = cpuTarget;
     state.counters["wakeups_per_s"] = f.wakeUpsPerSecond;
     if (f.silentWindows >= 0) {
+        state.counters["busy_processes"] = static_cast<double>(f.busyProcesses);
         state.counters["silent_10ms_windows"] = static_cast<double>(f.silentWindows);
+        state.counters["silent_in_crossfades"] = static_cast<double>(f.silentInCrossfades);
+        state.counters["crossfades"] = f.crossfades;
         state.counters["silent_target"] = 0;
     }
-    static const char* const kNames[] = {"FLAC", "MP3", "FLAC on the silent output", "FLAC crossfade",
-                                         "FLAC, two busy processes"};
+    static const char* const kNames[] = {"FLAC",
+                                         "MP3",
+                                         "FLAC on the silent output",
+                                         "FLAC crossfade",
+                                         "FLAC, a busy process a core",
+                                         "FLAC, two busy processes a core"};
     std::printf("%-28s %.3f CPU s per audio minute (target <= %.2f), %.1f wake-ups/s over %.0f s", kNames[c],
                 f.cpuPerAudioMinute, cpuTarget, f.wakeUpsPerSecond, f.measuredSeconds);
     if (f.silentWindows >= 0)
-        std::printf(", %lld silent 10 ms windows (target 0)", f.silentWindows);
+        std::printf(", %ld busy processes: %lld silent 10 ms windows outside and %lld inside %d crossfades "
+                    "(target 0)",
+                    f.busyProcesses, f.silentWindows, f.silentInCrossfades, f.crossfades);
     std::printf("\n%s", f.threads.c_str());
 }
 BENCHMARK(BM_Playback)
     ->ArgName("case")
-    ->DenseRange(kFlac, kLoaded)
+    ->DenseRange(kFlac, kOverloaded)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

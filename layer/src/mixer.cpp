@@ -170,18 +170,29 @@ bool Mixer::mixVoice(int voice, Voice& v, Song* song, float* out, std::size_t fr
         const float stepRight = (targetRight - v.right) / kRampFrames;
         const float* in = scratch_.data();
         float* o = out + done * kMixChannels;
-        for (std::size_t i = 0; i < got; ++i) {
-            if (v.left != targetLeft)
-                v.left = std::abs(targetLeft - v.left) <= std::abs(stepLeft) ? targetLeft : v.left + stepLeft;
-            if (v.right != targetRight) {
-                v.right = std::abs(targetRight - v.right) <= std::abs(stepRight) ? targetRight
-                                                                                 : v.right + stepRight;
+        if (v.left == targetLeft && v.right == targetRight && tap == nullptr) {
+            // At its volume and nobody listening in: a plain multiply-add the compiler vectorises.
+            const float gl = v.left;
+            const float gr = v.right;
+            for (std::size_t i = 0; i < got; ++i) {
+                o[2 * i] += in[2 * i] * gl;
+                o[2 * i + 1] += in[2 * i + 1] * gr;
             }
-            o[2 * i] += in[2 * i] * v.left;
-            o[2 * i + 1] += in[2 * i + 1] * v.right;
-            if (tap != nullptr)
-                tap->put(voice, cycleStart + static_cast<int64_t>(done + i),
-                         0.5f * (in[2 * i] * v.left + in[2 * i + 1] * v.right));
+        } else {
+            for (std::size_t i = 0; i < got; ++i) {
+                if (v.left != targetLeft)
+                    v.left =
+                        std::abs(targetLeft - v.left) <= std::abs(stepLeft) ? targetLeft : v.left + stepLeft;
+                if (v.right != targetRight) {
+                    v.right = std::abs(targetRight - v.right) <= std::abs(stepRight) ? targetRight
+                                                                                     : v.right + stepRight;
+                }
+                o[2 * i] += in[2 * i] * v.left;
+                o[2 * i + 1] += in[2 * i + 1] * v.right;
+                if (tap != nullptr)
+                    tap->put(voice, cycleStart + static_cast<int64_t>(done + i),
+                             0.5f * (in[2 * i] * v.left + in[2 * i + 1] * v.right));
+            }
         }
         step.got += static_cast<int64_t>(got);
         if (got < want) {

@@ -69,22 +69,45 @@ std::vector<float> ReadPcm(const std::string& path) {
     return samples;
 }
 
+// The default ALSA device of this process while it lives: a file PCM in front of the PulseAudio plugin, which
+// plays into a private server's null sink.
+class FilePcm {
+public:
+    FilePcm() {
+        if (!server_.start(error_))
+            return;
+        std::ofstream conf(dir_.file("asound.conf"));
+        conf << "pcm.!default {\n  type file\n  slave.pcm \"paced\"\n  file \"" << written()
+             << "\"\n  format \"raw\"\n}\npcm.paced {\n  type pulse\n}\nctl.!default {\n  type pulse\n}\n";
+        conf.close();
+        // Read when the engine opens ALSA.
+        setenv("ALSA_CONFIG_PATH", dir_.file("asound.conf").c_str(), 1);
+        ready_ = true;
+    }
+    ~FilePcm() { unsetenv("ALSA_CONFIG_PATH"); }
+    FilePcm(const FilePcm&) = delete;
+    FilePcm& operator=(const FilePcm&) = delete;
+    bool ready() const { return ready_; }
+    const std::string& error() const { return error_; }
+    const TempDir& dir() const { return dir_; }
+    // Everything the engine wrote to the device.
+    std::string written() const { return dir_.file("written.raw"); }
+
+private:
+    PulseServer server_;
+    TempDir dir_;
+    std::string error_;
+    bool ready_ = false;
+};
+
 TEST(AlsaPlayback, ThroughAFilePcmTheToneIsWrittenWholeInRealTimeWithFewWakeUps) {
     if (!OnPath("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is not installed; it makes the test song";
-    PulseServer server;
-    std::string error;
-    if (!server.start(error))
-        GTEST_SKIP() << "no PulseAudio server for the test: " << error;
-    TempDir dir;
-    const std::string written = dir.file("written.raw");
-    {
-        std::ofstream conf(dir.file("asound.conf"));
-        conf << "pcm.!default {\n  type file\n  slave.pcm \"paced\"\n  file \"" << written
-             << "\"\n  format \"raw\"\n}\npcm.paced {\n  type pulse\n}\nctl.!default {\n  type pulse\n}\n";
-    }
-    // Read when the engine first opens ALSA: this test runs in a process of its own.
-    setenv("ALSA_CONFIG_PATH", dir.file("asound.conf").c_str(), 1);
+    FilePcm pcm;
+    if (!pcm.ready())
+        GTEST_SKIP() << "no PulseAudio server for the test: " << pcm.error();
+    const TempDir& dir = pcm.dir();
+    const std::string written = pcm.written();
     const std::string path = dir.file("tone.wav");
     ASSERT_TRUE(MakeSong(path, "sine=frequency=440:sample_rate=44100:duration=2", {"-c:a", "pcm_s16le"}));
 
@@ -111,7 +134,6 @@ TEST(AlsaPlayback, ThroughAFilePcmTheToneIsWrittenWholeInRealTimeWithFewWakeUps)
         std::this_thread::sleep_for(400ms); // the buffer plays out
         voSSLayer_Close(0);
     }
-    unsetenv("ALSA_CONFIG_PATH");
 
     std::printf(
         "ALSA through a file PCM: the end posted after %lld ms, %lld wake-ups of the output thread in "
@@ -140,6 +162,139 @@ TEST(AlsaPlayback, ThroughAFilePcmTheToneIsWrittenWholeInRealTimeWithFewWakeUps)
     for (std::size_t at = first; at + Frames(10) <= end; at += Frames(10))
         silent += Rms(heard, at, Frames(10)) < 0.01 ? 1 : 0;
     EXPECT_EQ(silent, 0U) << "no gap inside the tone";
+}
+
+// A stretch of the written file in which every frame follows the one before it in the song.
+struct Stretch {
+    std::size_t first = 0; // written frames [first, last]
+    std::size_t last = 0;
+    // Song frame (48 kHz) minus written frame, over the stretch's first and last 50 ms.
+    double startOffset = 0;
+    double endOffset = 0;
+    double songFrameAtStart() const { return static_cast<double>(first) + startOffset; }
+    double songFrameAtEnd() const { return static_cast<double>(last) + endOffset; }
+};
+
+// The song's right channel rises evenly with its time, so every written frame tells where in the song it came
+// from (`perFrame`: the rise per frame at full volume; the resampler adds a jitter of about a frame). Frames
+// inside a ramp (their song frame jumps by hundreds), silent frames and the song's first frames tell nothing;
+// the rest fall into stretches of one offset each.
+std::vector<Stretch> SongStretches(const std::vector<float>& heard, double perFrame) {
+    const std::size_t frames = heard.size() / 2;
+    const auto offset = [&](std::size_t i) {
+        return static_cast<double>(heard[2 * i + 1]) / perFrame - static_cast<double>(i);
+    };
+    const auto mean = [&](std::size_t from, std::size_t to) {
+        double sum = 0;
+        for (std::size_t i = from; i < to; ++i)
+            sum += offset(i);
+        return sum / static_cast<double>(to - from);
+    };
+    std::vector<Stretch> stretches;
+    std::size_t start = 0;
+    bool open = false;
+    for (std::size_t i = 0; i <= frames; ++i) {
+        const bool usable = i < frames && heard[2 * i + 1] > 0.02f;
+        const bool continues = open && usable && std::abs(offset(i) - offset(i - 1)) < 8;
+        if (open && !continues) {
+            if (i - start >= Frames(100))
+                stretches.push_back({start, i - 1, mean(start, start + Frames(50)), mean(i - Frames(50), i)});
+            open = false;
+        }
+        if (usable && !open) {
+            open = true;
+            start = i;
+        }
+    }
+    return stretches;
+}
+
+std::size_t ZeroFrames(const std::vector<float>& heard, std::size_t from, std::size_t to) {
+    std::size_t n = 0;
+    for (std::size_t i = from; i < to; ++i)
+        n += heard[2 * i] == 0.0f && heard[2 * i + 1] == 0.0f ? 1 : 0;
+    return n;
+}
+
+TEST(AlsaPlayback, PauseResumeAndSeekThrowAwayWhatTheDeviceHoldsAndGoOnFromTheRightFrame) {
+    if (!OnPath("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed; it makes the test song";
+    FilePcm pcm;
+    if (!pcm.ready())
+        GTEST_SKIP() << "no PulseAudio server for the test: " << pcm.error();
+    // A tone on the left; on the right a level that rises evenly from 0 to 0.9 over the song's 6 s.
+    const std::string path = pcm.dir().file("rising.wav");
+    ASSERT_TRUE(MakeSong(path, "aevalsrc=0.4*sin(2*PI*440*t)|0.15*t:s=44100:d=6", {"-c:a", "pcm_f32le"}));
+    constexpr double kPerFrame = 0.15 / 48000.0;
+    constexpr int kSeekTo = 4500;
+
+    std::chrono::milliseconds paused{0};
+    {
+        LayerSession session;
+        const int device = voSSLayer_GetDeviceFromSSLIDW(u"alsa:default");
+        ASSERT_GE(device, 0);
+        ASSERT_NE(voSSLayer_Init(device, &session.log.host, 0, 0), 0);
+        const int32_t h = voSSLayer_LoadSongW(2, U16(path).c_str(), 0);
+        ASSERT_NE(h, 0);
+        ASSERT_NE(voSSLayer_LoadSongPlay(h, 255, 0, 0, 0), 0);
+        const auto reach = [&](int32_t ms) {
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (voSSLayer_GetPosition(h) < ms && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(5ms);
+            return voSSLayer_GetPosition(h) >= ms;
+        };
+        ASSERT_TRUE(reach(1500));
+        const auto pausedAt = std::chrono::steady_clock::now();
+        voSSLayer_SetPause(h, 1);
+        std::this_thread::sleep_for(700ms);
+        voSSLayer_SetPause(h, 0);
+        paused = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                       pausedAt);
+        ASSERT_TRUE(reach(2500));
+        ASSERT_NE(voSSLayer_SeekSong(h, kSeekTo), 0);
+        ASSERT_TRUE(session.log.waitEnd(h, 10s).has_value());
+        std::this_thread::sleep_for(400ms); // the buffer plays out
+        voSSLayer_Close(0);
+    }
+
+    const std::vector<float> heard = ReadPcm(pcm.written());
+    const std::vector<Stretch> stretches = SongStretches(heard, kPerFrame);
+    std::string found;
+    for (const Stretch& s : stretches)
+        found += " [" + std::to_string(s.first) + ", " + std::to_string(s.last) + "]: song frames " +
+                 std::to_string(std::lround(s.songFrameAtStart())) + " to " +
+                 std::to_string(std::lround(s.songFrameAtEnd()));
+    // Before the pause, between the pause and the seek, after the seek: a stretch more means a part was
+    // written twice or left out.
+    ASSERT_EQ(stretches.size(), 3U) << "written:" << found;
+    const Stretch& before = stretches[0];
+    const Stretch& resumed = stretches[1];
+    const Stretch& sought = stretches[2];
+
+    // The pause: a ramp down, silence, a ramp up, and the song goes on from the frame after the last one of
+    // the ramp down. Every frame of the ramps took one frame from the song. The PulseAudio plugin behind the
+    // file takes back nothing it has passed on, so after a flush the device takes in less for as long as what
+    // was written over: the silence in the file can be that much (up to 250 ms) shorter than the pause.
+    const std::size_t silent = ZeroFrames(heard, before.last + 1, resumed.first);
+    const std::size_t ramps = resumed.first - before.last - 1 - silent;
+    const double silentMs = static_cast<double>(silent) / 48.0;
+    EXPECT_LE(silentMs, static_cast<double>(paused.count()) + 200) << "no silence beyond the pause";
+    EXPECT_GE(silentMs, static_cast<double>(paused.count()) - 350) << "silence while paused";
+    EXPECT_LE(ramps, Frames(11)) << "two 5 ms ramps";
+    const double songFramesBetween = resumed.songFrameAtStart() - before.songFrameAtEnd();
+    EXPECT_NEAR(songFramesBetween, static_cast<double>(ramps + 2), 3)
+        << "nothing of the song written twice or left out across the pause (" << ramps << " ramp frames)";
+
+    // The seek: the old place ramps down to (nearly) nothing, the new place ramps up from its first frame.
+    EXPECT_LE(sought.first - resumed.last - 1, Frames(11)) << "no more than the two ramps between the places";
+    std::size_t quietest = resumed.last + 1;
+    for (std::size_t i = quietest; i < sought.first; ++i)
+        if (std::abs(heard[2 * i + 1]) < std::abs(heard[2 * quietest + 1]))
+            quietest = i;
+    const double rampUp = static_cast<double>(sought.first - quietest - 1);
+    EXPECT_NEAR(sought.songFrameAtStart() - rampUp, Frames(kSeekTo), Frames(1))
+        << "the new place from the frame sought";
+    EXPECT_NEAR(sought.songFrameAtEnd(), Frames(6000), Frames(20)) << "on to the song's end";
 }
 
 } // namespace

@@ -16,6 +16,9 @@ namespace tarnel::layer::alsa {
 namespace {
 
 constexpr unsigned kLatencyUs = 250000;
+// What a flush leaves in front of the device's read position: the device plays on while the mix is rendered
+// again and written, and must not catch up with it.
+constexpr int64_t kRewindGuardFrames = kMixRate / 100; // 10 ms
 
 } // namespace
 
@@ -61,6 +64,9 @@ bool AlsaOutput::start(RenderSource& source, std::string& error) {
         error = "ALSA " + name_ + ": " + snd_strerror(rc);
         return false;
     }
+    // A plugin that hands the audio to a sound server (PulseAudio, PipeWire) moves its write position back on
+    // a rewind but cannot take back what it has sent; a card, dmix and the other plugins rewind for real.
+    canRewind_ = snd_pcm_type(pcm_.get()) != SND_PCM_TYPE_IOPLUG;
     // Wake when half the buffer has played, then fill it again in one go.
     refillFrames_ = std::max(period, bufferFrames_ / 2);
     snd_pcm_sw_params_t* sw = nullptr;
@@ -104,18 +110,27 @@ void AlsaOutput::applyFlush(RenderSource& source) {
     const int64_t rendered = source.renderedFrames();
     const int64_t audible = rendered - delay;
     const int64_t from = flushFrom_.load();
-    // Only thrown away when the mixer can render it again.
-    if (from <= audible) {
-        if (source.rewind(delay)) {
-            snd_pcm_drop(pcm);
-            snd_pcm_prepare(pcm);
-        }
+    if (canRewind_) {
+        // The device keeps running: what it has not played yet is written over, from a little after what it
+        // plays now (and never before `from`, the end of a song).
+        const int64_t keep = std::max(from, audible + kRewindGuardFrames);
+        const snd_pcm_sframes_t rewindable = snd_pcm_rewindable(pcm);
+        const int64_t discard =
+            std::min<int64_t>(rendered - keep, std::max<snd_pcm_sframes_t>(rewindable, 0));
+        if (discard <= 0)
+            return;
+        const snd_pcm_sframes_t back = snd_pcm_rewind(pcm, static_cast<snd_pcm_uframes_t>(discard));
+        if (back > 0 && !source.rewind(back))
+            snd_pcm_forward(pcm, static_cast<snd_pcm_uframes_t>(back)); // the audio is still there
         return;
     }
-    // Audio up to `from` stays (the end of a song): what comes after it is written over.
-    const int64_t discard = rendered - from;
-    if (discard > 0 && discard <= snd_pcm_rewindable(pcm) && source.rewind(discard))
-        snd_pcm_rewind(pcm, static_cast<snd_pcm_uframes_t>(discard));
+    // A sound server's plugin has passed on what it was given and cannot take it back: stop the device and
+    // start it again from the audible frame. Audio up to `from` (the end of a song) must stay, so then the
+    // change is heard after the buffer.
+    if (from <= audible && source.rewind(delay)) {
+        snd_pcm_drop(pcm);
+        snd_pcm_prepare(pcm);
+    }
 }
 
 bool AlsaOutput::topUp(RenderSource& source, bool now) {

@@ -26,7 +26,8 @@ private:
 };
 
 // Playback through an ALSA PCM ("default", or a card through the plug layer). The device holds 250 ms and
-// is topped up when half of it has played; the thread sleeps in poll() in between.
+// is topped up when half of it has played; the thread sleeps in poll() in between. A flush rewinds the device
+// to just after what it plays now, or stops and restarts one that cannot rewind.
 class AlsaOutput final : public Output {
 public:
     explicit AlsaOutput(std::string pcm) : name_(std::move(pcm)) {}
@@ -47,6 +48,7 @@ private:
     std::string name_;
     Pcm pcm_;
     bool floatSamples_ = true;
+    bool canRewind_ = true; // the device takes back what it holds (else it is stopped and started again)
     snd_pcm_uframes_t bufferFrames_ = 0;
     snd_pcm_uframes_t refillFrames_ = 0;
     std::vector<float> mix_;
