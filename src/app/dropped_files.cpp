@@ -6,6 +6,7 @@
 #include "player/transport.h"
 #include "playlist/add_commands.h"
 #include "playlist/batch_append.h"
+#include "playlist/cd_source.h"
 #include "playlist/formats/own_playlist_writer.h"
 #include "playlist/formats/playlist_loader.h"
 #include "playlist/formats/playlist_saver.h"
@@ -139,7 +140,7 @@ void ProcessDroppedFiles(Application& app, const DroppedFiles& drop) {
     pl.addBuffer.clear();
     for (QString name : names) {
         const QFileInfo info(name);
-        if (info.isDir()) {
+        if (info.isDir() || IsCdSource(name, pl.knownOpticalDrive)) {
             while (name.size() > 1 && name.endsWith(QLatin1Char('/')))
                 name.chop(1);
             folders.append(name);

@@ -120,6 +120,9 @@ public:
     int readingProgress = 0;
     QString lastAddDirectory;
     QString lastAddFilesFolder;
+    // Whether a block device is one of the optical drives the drive list knows (beyond /dev/sr*); unset:
+    // only /dev/sr* count.
+    std::function<bool(const QString& device)> knownOpticalDrive;
 
     // The ports: unset ones do nothing.
     PlaylistViewPort& view() { return m_view ? *m_view : m_noView; }

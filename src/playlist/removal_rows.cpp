@@ -1,5 +1,7 @@
 #include "playlist/removal_rows.h"
 
+#include "base/utf8_text.h"
+#include "playlist/cd_source.h"
 #include "playlist/playlist_rows.h"
 
 #include <string>
@@ -47,9 +49,19 @@ PathKind ProbePath(std::string_view utf8Path) {
     if (utf8Path.empty())
         return PathKind::Missing;
     struct stat st {};
-    if (::stat(std::string(utf8Path).c_str(), &st) != 0)
-        return PathKind::Missing;
-    return S_ISDIR(st.st_mode) ? PathKind::Directory : PathKind::File;
+    if (::stat(std::string(utf8Path).c_str(), &st) != 0) {
+        // A CD track has no file of its own: it is there while its source is.
+        const QString source = CdSourceOfTrack(FromUtf8(utf8Path));
+        return !source.isEmpty() && IsCdSource(source) ? PathKind::File : PathKind::Missing;
+    }
+    if (S_ISDIR(st.st_mode))
+        return PathKind::Directory;
+    // An optical drive or a disc image's CUE sheet holds its tracks like a folder.
+    const bool maybeSource =
+        S_ISBLK(st.st_mode) || (S_ISREG(st.st_mode) && utf8Path.size() > 4 &&
+                                QLatin1String(utf8Path.substr(utf8Path.size() - 4))
+                                        .compare(QLatin1String(".cue"), Qt::CaseInsensitive) == 0);
+    return maybeSource && IsCdSource(FromUtf8(utf8Path)) ? PathKind::Directory : PathKind::File;
 }
 
 std::vector<int> MissingRows(const PlaylistRows& rows, const PathProbe& probe,

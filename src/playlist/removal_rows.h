@@ -16,7 +16,8 @@ std::vector<int> RowsOfSelection(const PlaylistRows& rows, std::span<const int> 
 // What a row's path is on disk.
 enum class PathKind { Missing, File, Directory };
 using PathProbe = std::function<PathKind(std::string_view utf8Path)>;
-// One stat call, symbolic links followed.
+// One stat call, symbolic links followed. A CD source (cd_source.h) counts as a folder, and a track on it
+// as a file while the source is there.
 PathKind ProbePath(std::string_view utf8Path);
 
 // Remove all missing: songs whose file is gone (or is a folder), folder rows whose folder is gone or that

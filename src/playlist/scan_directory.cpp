@@ -2,11 +2,13 @@
 
 #include "app/application.h"
 #include "base/utf8_text.h"
+#include "playlist/cd_source.h"
 #include "playlist/music_file_types.h"
 #include "playlist/next_song.h"
 #include "playlist/path_order.h"
 #include "playlist/playlist_reset.h"
 #include "playlist/playlist_view_sync.h"
+#include "sound/layer.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -152,10 +154,40 @@ private:
     std::int64_t m_pending = 0;                  // subfolders found and not yet read, on all levels
 };
 
+// A CD source read as a folder: a row for the source, then its audio tracks as "<source>/TrackNN.cda" with
+// their CD-TEXT and lengths in the titles; every track the layer lists, whatever file types are enabled (the
+// disc was chosen as such). A drive without a disc, a data disc or an unreadable image adds nothing.
+void ScanDisc(Application& app, const QString& source, int depth, bool root, std::uint16_t extra,
+              int progressStart, int progressRange) {
+    Playlist& pl = app.playlist;
+    PlaylistRows& rows = pl.rows;
+    const int nodeRow = rows.count();
+    const auto nodeFlags = static_cast<std::uint16_t>((depth & kDepthMask) | kDirectoryNode | extra);
+    const QString rootTitle = root && depth != 0 ? source : QString();
+    if (!rows.append(QStringView(source), nodeFlags, rootTitle))
+        return;
+    app.log(QStringLiteral("  reading CD tracks of ") + source);
+    const std::vector<CdTrack> tracks = ListCdTracks(app.sound.layer, source);
+    const auto songFlags = static_cast<std::uint16_t>(((depth + 1) & kDepthMask) | extra);
+    for (const CdTrack& t : tracks)
+        if (!rows.append(QStringView(t.path), songFlags, CdTrackTitle(t)))
+            break;
+    pl.readingProgress = std::clamp(progressStart + progressRange, 0, kProgressRange);
+    pl.view().setReadingProgress(pl.readingProgress);
+    if (rows.count() == nodeRow + 1) {
+        rows.truncate(nodeRow);
+        app.log(QStringLiteral("  no audio tracks on ") + source);
+    }
+}
+
 } // namespace
 
 void ScanDirectory(Application& app, const QString& folder, int depth, bool root, std::uint16_t extraFlags,
                    int progressStart, int progressRange, const MusicFileTypes& enabled) {
+    if (IsCdSource(folder, app.playlist.knownOpticalDrive)) {
+        ScanDisc(app, folder, depth, root, extraFlags, progressStart, progressRange);
+        return;
+    }
     Scanner(app, extraFlags, enabled).scan(ToUtf8(folder), depth, root, progressStart, progressRange);
 }
 

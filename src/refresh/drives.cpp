@@ -58,6 +58,13 @@ const Drive* DriveByNumber(const Application& app, unsigned major, unsigned mino
     return nullptr;
 }
 
+const Drive* DriveByDevice(const Application& app, const QString& device) {
+    for (const Drive& drive : app.drives.drives)
+        if (drive.device == device)
+            return &drive;
+    return nullptr;
+}
+
 const Drive* DriveByMountPoint(const Application& app, const QString& mountPoint) {
     for (const Drive& drive : app.drives.drives)
         if (drive.mountPoints.contains(mountPoint))
@@ -117,6 +124,14 @@ QStringList DriveMountPoints(const Application& app, const std::vector<const Mou
             out << m->mountPoint;
     }
     return out;
+}
+
+// Where a drive's content is read from: its mount points, or the device node of an optical drive with no
+// mounted disc (an audio CD, whose tracks are read as the device's folder).
+QStringList DriveRoots(const Drive& drive) {
+    if (drive.mountPoints.isEmpty() && drive.kind == 5)
+        return {drive.device};
+    return drive.mountPoints;
 }
 
 bool SameMount(const MountEntry& a, const MountEntry& b) {
@@ -242,6 +257,10 @@ void UnlockAfterRemoval(Application& app) {
 void StartDriveWatch(Application& app, std::function<void()> quit) {
     DriveState& d = app.drives;
     d.quit = std::move(quit);
+    app.playlist.knownOpticalDrive = [&app](const QString& device) {
+        const Drive* drive = DriveByDevice(app, device);
+        return drive != nullptr && drive->kind == 5;
+    };
     const QByteArray baseFolder = QFile::encodeName(QFileInfo(app.locations.basePath).absolutePath());
     d.baseFolder.reset(::open(baseFolder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     d.udisks = std::make_unique<UDisksDrives>();
@@ -253,6 +272,12 @@ void StartDriveWatch(Application& app, std::function<void()> quit) {
     d.udisks->mediaArrived = [&app](const QString& device) {
         if (Detected(app, 5))
             DriveArrived(app, {device});
+    };
+    d.udisks->mediaRemoved = [&app](const QString& device) {
+        // The disc's tracks go by the rules of a pulled drive; a mounted data disc goes with its mount.
+        const Drive* drive = DriveByDevice(app, device);
+        if (Detected(app, 5) && (drive == nullptr || drive->mountPoints.isEmpty()))
+            DriveRemoved(app, {device});
     };
     d.udisks->unmountFailed = [&app](unsigned major, unsigned minor, const QString& message) {
         DesktopUnmountFailed(app, DriveByNumber(app, major, minor), message);
@@ -267,11 +292,7 @@ void StartDriveWatch(Application& app, std::function<void()> quit) {
         if (app.drives.udisks->deviceOf(block, major, minor))
             return DriveByNumber(app, major, minor);
         // Without UDisks2 the object's name is the device's.
-        const QString device = QStringLiteral("/dev/") + block.section(QLatin1Char('/'), -1);
-        for (const Drive& drive : app.drives.drives)
-            if (drive.device == device)
-                return &drive;
-        return nullptr;
+        return DriveByDevice(app, QStringLiteral("/dev/") + block.section(QLatin1Char('/'), -1));
     };
     d.requests->devicePreUnmount = [&app, byObject](const QString& block) {
         DesktopPreUnmount(app, byObject(block));
@@ -510,7 +531,7 @@ void RefreshDriveContent(Application& app, int index) {
     QStringList mountPoints;
     for (int i = 0; i < static_cast<int>(drives.size()); ++i)
         if (index < 0 || i == index)
-            mountPoints << drives[static_cast<std::size_t>(i)].mountPoints;
+            mountPoints << DriveRoots(drives[static_cast<std::size_t>(i)]);
     if (!mountPoints.isEmpty())
         RemoveDriveFolders(app, mountPoints, true, true, true);
 }

@@ -206,11 +206,13 @@ void UDisksDrives::propertiesChanged(const QDBusMessage& message) {
             d.mediaRemovable = Plain(props.value(QStringLiteral("MediaRemovable"))).toBool();
         if (props.contains(QStringLiteral("Removable")))
             d.removable = Plain(props.value(QStringLiteral("Removable"))).toBool();
-        if (d.optical && !hadMedia && d.mediaAvailable && mediaArrived) {
-            // A disc without a file system (an audio CD) is never mounted: its arrival is the drive's.
+        // A disc without a file system (an audio CD) is never mounted: its arrival and its going are the
+        // drive's.
+        const auto& told = d.mediaAvailable ? mediaArrived : mediaRemoved;
+        if (d.optical && hadMedia != d.mediaAvailable && told) {
             for (const auto& [blockPath, b] : m_blocks)
                 if (b.drive == path && !b.device.isEmpty()) {
-                    mediaArrived(b.device);
+                    told(b.device);
                     break;
                 }
         }

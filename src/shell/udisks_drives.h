@@ -39,6 +39,8 @@ public:
     std::function<void()> changed;
     // A disc was put into the optical drive with this device node.
     std::function<void(const QString& device)> mediaArrived;
+    // The disc was taken out of the optical drive with this device node.
+    std::function<void(const QString& device)> mediaRemoved;
     // Unmounting the file system with this device number failed (the message is the service's).
     std::function<void(unsigned major, unsigned minor, const QString& message)> unmountFailed;
 

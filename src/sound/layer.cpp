@@ -1,6 +1,7 @@
 #include "sound/layer.h"
 
 #include <dlfcn.h>
+#include <utility>
 
 namespace tarnel {
 
@@ -97,6 +98,44 @@ int Layer::soundFontAffectedFiles() const {
 void Layer::updateCdda(bool cdDigital, bool jitterCorrection) const {
     if (m_fn.UpdateCDDA)
         m_fn.UpdateCDDA(cdDigital ? 1 : 0, jitterCorrection ? 1 : 0);
+}
+
+std::vector<CdTrack> ListCdTracks(const Layer& layer, const QString& source) {
+    const LayerFunctions& fn = layer.fn();
+    std::vector<CdTrack> tracks;
+    if (!layer.listsCdTracks() || source.isEmpty())
+        return tracks;
+    const int n = fn.CDListTracksW(reinterpret_cast<const char16_t*>(source.utf16()));
+    for (int i = 0; i < n; ++i) {
+        CdTrack t;
+        std::int32_t number = 0;
+        std::int32_t lengthMs = 0;
+        t.path = FromLayerText(fn.CDGetTrackW(i, &number, &lengthMs));
+        t.number = number;
+        t.lengthMs = lengthMs;
+        if (!t.path.isEmpty())
+            tracks.push_back(std::move(t));
+    }
+    // The listing is copied before any song is loaded: the CD-TEXT comes with each loaded track.
+    if (!fn.LoadSongW || !fn.ReadSongInfoW)
+        return tracks;
+    for (CdTrack& t : tracks) {
+        const std::int32_t handle =
+            fn.LoadSongW(VOSSLAYER_KIND_CD, reinterpret_cast<const char16_t*>(t.path.utf16()), 0);
+        if (handle == 0)
+            continue;
+        voSSLayerSongInfo info{};
+        info.size = sizeof info;
+        if (fn.ReadSongInfoW(handle, &info) != 0 && info.tagged != 0) {
+            t.title = FromLayerText(info.title);
+            t.performer = FromLayerText(info.artist);
+        }
+        if (fn.LoadSongAbort)
+            fn.LoadSongAbort(handle);
+        else if (fn.UnloadSong)
+            fn.UnloadSong(handle);
+    }
+    return tracks;
 }
 
 void Layer::setSpectrum(bool on) const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace tarnel {
 
@@ -50,6 +51,8 @@ public:
     void setSoundFont(int index) const;
     int soundFontAffectedFiles() const;
     void updateCdda(bool cdDigital, bool jitterCorrection) const;
+    // Whether the layer can list the tracks of a CD source.
+    bool listsCdTracks() const { return m_fn.CDListTracksW && m_fn.CDGetTrackW; }
     void setSpectrum(bool on) const;
     // The band levels (0..1) of song `handle` (0: of everything heard); false: none were written.
     bool spectrum(std::span<float> bands, std::int32_t handle) const;
@@ -59,6 +62,21 @@ private:
     UniqueLibrary m_library;
     bool m_bound = false;
 };
+
+// One audio track of a CD source: its path "<source>/TrackNN.cda", its number and length, and the title and
+// performer its CD-TEXT gives (empty where it gives none).
+struct CdTrack {
+    QString path;
+    int number = 0;
+    int lengthMs = 0;
+    QString title;
+    QString performer;
+};
+
+// The audio tracks of an optical drive's disc or a disc image's CUE sheet, in disc order; none when the
+// source holds no audio track, cannot be read, or the layer cannot list CDs. The CD-TEXT of each track is
+// read by loading it briefly, which the layer allows without an open output.
+std::vector<CdTrack> ListCdTracks(const Layer& layer, const QString& source);
 
 // A text the layer returned (UTF-16, null = empty), copied at once.
 QString FromLayerText(const char16_t* text);

@@ -41,6 +41,8 @@ namespace tarnel {
     X(MusicGetPatterns)                                                                                      \
     X(MusicTime)                                                                                             \
     X(UpdateCDDA)                                                                                            \
+    X(CDListTracksW)                                                                                         \
+    X(CDGetTrackW)                                                                                           \
     X(SetSpectrum)                                                                                           \
     X(GetSpectrum)                                                                                           \
     X(SoundFontRefreshList)                                                                                  \

@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "player/transport.h"
 #include "playlist/add_commands.h"
+#include "playlist/cd_source.h"
 #include "playlist/formats/playlist_loader.h"
 #include "playlist/formats/playlist_saver.h"
 #include "playlist/music_file_types.h"
@@ -28,7 +29,7 @@ enum class FileKind { Other, Folder, Song, Playlist, TimerFile, Preset };
 
 FileKind KindOfFile(const QString& path) {
     const QFileInfo info(path);
-    if (info.isDir())
+    if (info.isDir() || IsCdSource(path))
         return FileKind::Folder;
     const QString suffix = info.suffix().toLower();
     if (suffix == QLatin1String("tpt"))

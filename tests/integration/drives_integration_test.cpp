@@ -47,14 +47,12 @@ int RunTool(const QString& program, const QStringList& args, QByteArray* out = n
 class DriveProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* tool : {"dbus-daemon", "dbus-send", "ffmpeg", "losetup", "mkfs.ext4"})
-            if (QStandardPaths::findExecutable(tool).isEmpty() &&
-                QStandardPaths::findExecutable(tool, {"/usr/sbin", "/sbin"}).isEmpty())
+        for (const char* tool : {"ffmpeg", "losetup", "mkfs.ext4"})
+            if (Sbin(tool).isEmpty())
                 GTEST_SKIP() << tool << " is missing (scripts/install-deps.sh installs it)";
-        if (!QFile::exists("/usr/bin/python3"))
-            GTEST_SKIP() << "/usr/bin/python3 is missing";
-        ASSERT_TRUE(tmp.isValid());
-        root = tmp.path();
+        ASSERT_NO_FATAL_FAILURE(startBuses());
+        if (IsSkipped())
+            return;
         stick = root + "/media/STICK";
         ASSERT_TRUE(QDir().mkpath(stick));
         ASSERT_TRUE(QDir().mkpath(root + "/own"));
@@ -79,6 +77,20 @@ protected:
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(loop).constData(), &st), 0);
 
+        udisksControl("AddDrive",
+                      {"string:" + QFileInfo(loop).fileName(), QString("uint32:%1").arg(major(st.st_rdev)),
+                       QString("uint32:%1").arg(minor(st.st_rdev)), "string:removable", "string:STICK"});
+    }
+    // The private session and system buses, the scripted UDisks2 on the system bus, and the player's
+    // environment.
+    void startBuses() {
+        for (const char* tool : {"dbus-daemon", "dbus-send"})
+            if (Sbin(tool).isEmpty())
+                GTEST_SKIP() << tool << " is missing (scripts/install-deps.sh installs it)";
+        if (!QFile::exists("/usr/bin/python3"))
+            GTEST_SKIP() << "/usr/bin/python3 is missing";
+        ASSERT_TRUE(tmp.isValid());
+        root = tmp.path();
         session = std::make_unique<test::PrivateSessionBus>(root + "/session");
         ASSERT_TRUE(session->started());
         systemBus = std::make_unique<test::PrivateSystemBus>(root + "/system");
@@ -86,10 +98,6 @@ protected:
         udisks.start("/usr/bin/python3",
                      {TARNEL_TESTS_DIR "/integration/mock_udisks2.py", systemBus->address()});
         ASSERT_TRUE(waitForMock("ready", 15000)) << udisks.readAllStandardError().toStdString();
-        udisksControl("AddDrive",
-                      {"string:" + QFileInfo(loop).fileName(), QString("uint32:%1").arg(major(st.st_rdev)),
-                       QString("uint32:%1").arg(minor(st.st_rdev)), "string:removable", "string:STICK"});
-
         env = test::OffscreenEnvironment();
         session->applyTo(env);
         env.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus->address());
@@ -159,18 +167,23 @@ protected:
         mounted = false;
         return 0;
     }
-    // The settings and a playlist with one song of our own and an auto-refresh folder on the stick.
-    void writeFiles(const QString& base) {
+    // The settings file (silent output, repeat all, plus `settings`) and the playlist file with `playlist`
+    // after its header.
+    static void WritePlayerFiles(const QString& base, const QByteArray& settings, const QString& playlist) {
         QDir().mkpath(QFileInfo(base).path());
         QFile ini(base + ".ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("OutputDevice=silent\r\nRepeatMode=1\r\n");
+        ini.write("OutputDevice=silent\r\nRepeatMode=1\r\n" + settings);
         ini.close();
         QFile list(base + ".m3u8");
         ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-        list.write(("\xEF\xBB\xBF#Tarnel100m3u\r\n#AutoDir=" + stick + "/music\r\n#Dir=0," + root +
-                    "/own\r\n" + root + "/own/home.flac\r\n")
-                       .toUtf8());
+        list.write(("\xEF\xBB\xBF#Tarnel100m3u\r\n" + playlist).toUtf8());
+    }
+    // The settings and a playlist with one song of our own and an auto-refresh folder on the stick.
+    void writeFiles(const QString& base) {
+        WritePlayerFiles(base, {},
+                         "#AutoDir=" + stick + "/music\r\n#Dir=0," + root + "/own\r\n" + root +
+                             "/own/home.flac\r\n");
     }
     void startPlayer(const QString& playerBase, const QStringList& extra = {}) {
         base = playerBase;
@@ -362,6 +375,76 @@ TEST_F(DriveProgramTest, TheDriveWithTheProgramsFilesStaysUnlessThePlayerQuitsFo
     EXPECT_TRUE(DiagnosticLogTexts(base + ".dbg")
                     .contains("Unloading main form finished, should now terminate (Quitting finished)"));
     EXPECT_EQ(unmountStick(), 0);
+}
+
+// An optical drive in the scripted UDisks2 whose device is a disc image's CUE sheet, so the real engine reads
+// the "disc" in it: links to the fixture image, there while the disc is in. Needs no loop device.
+class CdDriveProgramTest : public DriveProgramTest {
+protected:
+    void SetUp() override {
+        TARNEL_REQUIRE_FIXTURES();
+        image = test::FixturesDir() + "/cd/tones";
+        if (!QFile::exists(image + ".cue") || !QFile::exists(image + ".bin"))
+            GTEST_SKIP() << "the CD image fixture is missing: " << image.toStdString() << ".cue";
+        ASSERT_NO_FATAL_FAILURE(startBuses());
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(QDir().mkpath(root + "/drive"));
+        cue = root + "/drive/tones.cue";
+        udisksControl("AddDriveAt",
+                      {"string:sr7", "uint32:11", "uint32:7", "string:optical", "string:", "string:" + cue});
+    }
+    // The disc goes in (its sheet and data appear where the drive reads) or comes out.
+    void setDisc(bool in) {
+        for (const char* extension : {".cue", ".bin"}) {
+            const QString link = root + "/drive/tones" + extension;
+            if (in)
+                ASSERT_TRUE(QFile::link(image + extension, link)) << link.toStdString();
+            else
+                ASSERT_TRUE(QFile::remove(link)) << link.toStdString();
+        }
+        udisksControl("SetMedia", {"string:sr7", in ? "boolean:true" : "boolean:false"});
+    }
+    // Settings and a playlist whose only entry is an auto-refresh folder on the drive: the disc.
+    void writeFiles(const QString& playerBase) {
+        WritePlayerFiles(playerBase, "AutoPlay=0\r\n", "#AutoDir=" + cue + "\r\n");
+    }
+    QString image; // the fixture's files without their extension
+    QString cue;   // the drive's device: the sheet while the disc is in
+};
+
+TEST_F(CdDriveProgramTest, ADiscPutInAddsItsTracksToTheAutoRefreshFolderOnTheDriveAndTakingItOutRemovesThem) {
+    ASSERT_NO_FATAL_FAILURE(writeFiles(root + "/home/player"));
+    ASSERT_NO_FATAL_FAILURE(startPlayer(root + "/home/player"));
+
+    ASSERT_NO_FATAL_FAILURE(setDisc(true));
+    ASSERT_TRUE(WaitForLogLine(base + ".dbg", "  adding " + cue, 30000)) << logTail();
+    EXPECT_EQ(count("Trying AutoRefresh on new device (drives: " + cue + ")"), 1);
+    EXPECT_EQ(count("  no audio tracks on " + cue), 0);
+    // The disc's first track is the playlist's first song, and it plays as CD audio.
+    ASSERT_EQ(remote({"cmd", "201"}), 0);
+    ASSERT_TRUE(waitForSong(cue + "/Track01.cda", 30000)) << "now: " << playing().toStdString() << "\n"
+                                                          << logTail();
+    QByteArray out;
+    ASSERT_EQ(remote({"song", "800"}, &out), 0);
+    EXPECT_TRUE(out.split('\n').contains("kind=3")) << out.toStdString();
+
+    // Taken out while one of its tracks plays: the track stops and the disc's songs leave the playlist; with
+    // the playlist empty the auto-refresh folder is read again and finds no disc.
+    ASSERT_NO_FATAL_FAILURE(setDisc(false));
+    ASSERT_TRUE(WaitForLogLine(base + ".dbg", "  Removing affected songs from list", 30000)) << logTail();
+    EXPECT_EQ(count("  CurrentSong: affected"), 1);
+    QThread::msleep(1000);
+    ASSERT_EQ(remote({"cmd", "201"}), 0);
+    QThread::msleep(1000);
+    EXPECT_EQ(playing(), QString()) << "nothing is left to play";
+    EXPECT_EQ(player.state(), QProcess::Running);
+
+    // Put in again: the tracks are back.
+    ASSERT_NO_FATAL_FAILURE(setDisc(true));
+    ASSERT_TRUE(waitForCount("  adding " + cue, 2)) << logTail();
+    ASSERT_EQ(remote({"cmd", "201"}), 0);
+    EXPECT_TRUE(waitForSong(cue + "/Track01.cda", 30000)) << "now: " << playing().toStdString();
 }
 
 } // namespace

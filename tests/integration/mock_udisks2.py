@@ -3,6 +3,8 @@
 devices the test declares, their property changes and unmount jobs. Prints "ready" once it owns its name.
 The test drives it through test.Control on /org/freedesktop/UDisks2:
   AddDrive(name, major, minor, kind, label)  kind: removable, fixed, optical, system or hidden
+  AddDriveAt(name, major, minor, kind, label, device)  the same with the block's device node given (an
+                                             optical drive whose "device" is a disc image's CUE sheet)
   SetMedia(name, available)                  a disc put in or taken out (PropertiesChanged on the drive)
   FailUnmount(name, message)                 an unmount job on the block device that fails"""
 
@@ -78,6 +80,10 @@ class Manager(dbus.service.Object):
 
     @dbus.service.method("test.Control", in_signature="suuss")
     def AddDrive(self, name, major, minor, kind, label):
+        self.AddDriveAt(name, major, minor, kind, label, "/dev/" + name)
+
+    @dbus.service.method("test.Control", in_signature="suusss")
+    def AddDriveAt(self, name, major, minor, kind, label, device):
         drive = ROOT + "/drives/" + name
         block = ROOT + "/block_devices/" + name
         self._add(drive, {DRIVE: dbus.Dictionary({
@@ -88,7 +94,7 @@ class Manager(dbus.service.Object):
             "ConnectionBus": "usb",
         }, signature="sv")})
         self._add(block, {BLOCK: dbus.Dictionary({
-            "Device": dbus.ByteArray(("/dev/" + name).encode() + b"\0"),
+            "Device": dbus.ByteArray(device.encode() + b"\0"),
             "DeviceNumber": dbus.UInt64(os.makedev(major, minor)),
             "Drive": dbus.ObjectPath(drive),
             "IdLabel": label,

@@ -5,14 +5,20 @@
 #include "base/qt_message_pump.h"
 #include "player/layer_song_calls.h"
 #include "player/transport.h"
+#include "playlist/add_commands.h"
+#include "playlist/music_file_types.h"
+#include "playlist/scan_directory.h"
+#include "refresh/drives.h"
 #include "sound/sound_operations.h"
 #include "support/audio_test_support.h"
 #include "support/fake_layer.h"
 #include "support/fakes.h"
 #include "support/playlist_fakes.h"
+#include "support/test_environment.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QMutex>
 #include <QTimer>
 #include <filesystem>
@@ -42,8 +48,11 @@ LayerFunctions EngineFunctions() {
 
 class RealPlayback : public ::testing::Test {
 protected:
+    // Whether the test makes its songs with ffmpeg.
+    virtual bool makesSongs() const { return true; }
+
     void SetUp() override {
-        if (!OnPath("ffmpeg"))
+        if (makesSongs() && !OnPath("ffmpeg"))
             GTEST_SKIP() << "ffmpeg is not installed; it makes the test songs";
         QtCore();
         app_.strings.load(Language::English);
@@ -176,6 +185,110 @@ TEST_F(RealPlayback, IntroModeEndsEachSongAfterTwentySeconds) {
     EXPECT_LT(took, 22500) << "the first tick after 20 s";
     QMutexLocker lock(&linesLock_);
     EXPECT_EQ(LogTexts(lines_).count(QStringLiteral("Timer event: Ending song (IntroMode)")), 1);
+}
+
+// The fixture disc image (three tones with CD-TEXT) read through the engine's CD audio.
+class RealCdPlayback : public RealPlayback {
+protected:
+    bool makesSongs() const override { return false; }
+    void SetUp() override {
+        TARNEL_REQUIRE_FIXTURES();
+        cue_ = test::FixturesDir() + "/cd/tones.cue";
+        if (!QFile::exists(cue_))
+            GTEST_SKIP() << "the CD image fixture is missing: " << cue_.toStdString();
+        RealPlayback::SetUp();
+    }
+    // "D<depth> path" for a folder row, "<depth> path | title" for a song, one a line.
+    std::string rows() const {
+        const PlaylistRows& r = app_.playlist.rows;
+        QStringList out;
+        for (int i = 0; i < r.count(); ++i)
+            out << (r.isNode(i) ? QString("D%1 %2").arg(r.depth(i)).arg(r.path(i))
+                                : QString("%1 %2 | %3").arg(r.depth(i)).arg(r.path(i), r.title(i)));
+        return out.join('\n').toStdString();
+    }
+    std::string discRows() const {
+        return QStringList{"D0 " + cue_, "1 " + cue_ + "/Track01.cda | Test Performer - Tone A 440 Hz (0:02)",
+                           "1 " + cue_ + "/Track02.cda | Test Performer - Tone B 660 Hz (0:02)",
+                           "1 " + cue_ + "/Track03.cda | Other Performer - Tone C 880 Hz (0:02)"}
+            .join('\n')
+            .toStdString();
+    }
+    QStringList log() {
+        QMutexLocker lock(&linesLock_);
+        return LogTexts(lines_);
+    }
+    QString cue_;
+};
+
+TEST_F(RealCdPlayback, TheCueSheetAddedAsAFolderListsItsTracksWithCdTextAndLengthsAndATrackPlaysAsCdAudio) {
+    const std::vector<CdTrack> tracks = ListCdTracks(app_.sound.layer, cue_);
+    ASSERT_EQ(tracks.size(), 3u);
+    const int lengths[] = {2000, 2173, 2493}; // 150, 163 and 187 sectors of 1/75 s
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(tracks[i].number, i + 1);
+        EXPECT_NEAR(tracks[i].lengthMs, lengths[i], 1) << "track " << i + 1;
+    }
+
+    EXPECT_EQ(AddDirectory(app_, cue_, false, EnabledFileTypes(app_)), 4);
+    EXPECT_EQ(rows(), discRows());
+    EXPECT_EQ(app_.playlist.lastAddDirectory, cue_);
+
+    // The third track: its number is read from the row's path.
+    app_.playlist.curItem = 3;
+    TransportPlay(app_);
+    ASSERT_TRUE(app_.player.songLoaded());
+    EXPECT_EQ(app_.player.currentKind, VOSSLAYER_KIND_CD);
+    EXPECT_EQ(app_.playlist.currentSongPath, cue_ + "/Track03.cda");
+    EXPECT_NEAR(app_.player.currentLength, 2493, 1);
+    const std::int32_t handle = app_.player.current()->handle;
+    EXPECT_GE(runUntil([&] { return song_calls::Position(app_.sound.layer, handle) >= 500; }, 10000), 0)
+        << "the track plays";
+}
+
+TEST_F(RealCdPlayback, ASourceWithoutAudioTracksAddsNothing) {
+    TempDir images;
+    const std::string bin = images.file("data.bin");
+    {
+        QFile data(QString::fromStdString(bin));
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(data.resize(300 * 2352));
+    }
+    struct Case {
+        const char* name;
+        QByteArray sheet;
+    };
+    const Case cases[] = {
+        {"data.cue", "FILE \"data.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"},
+        {"missing.cue", "FILE \"gone.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"},
+        {"empty.CUE", ""},
+    };
+    app_.playlist.rows.append(QStringLiteral("/music"), kDirectoryNode);
+    for (const Case& c : cases) {
+        const QString sheet = QString::fromStdString(images.file(c.name));
+        QFile f(sheet);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.sheet);
+        f.close();
+        EXPECT_EQ(AddDirectory(app_, sheet, false, EnabledFileTypes(app_)), 0) << c.name;
+        EXPECT_EQ(app_.playlist.count(), 1) << c.name;
+        EXPECT_TRUE(log().contains("  no audio tracks on " + sheet)) << c.name;
+    }
+}
+
+// An optical drive whose disc is the image: "Refresh drive content" reads its tracks, again on every
+// refresh, and an auto-refresh folder on it keeps its own rows.
+TEST_F(RealCdPlayback, RefreshDriveContentReadsTheDiscOfAnOpticalDrive) {
+    app_.drives.opticalDrives = [this] { return std::vector<OpticalDevice>{{11, 0, cue_}}; };
+    DetectDrives(app_);
+    ASSERT_EQ(app_.drives.drives.size(), 1u);
+    EXPECT_TRUE(log().contains("  detected: " + cue_));
+    for (int round = 0; round < 2; ++round) {
+        RefreshDriveContent(app_, 0);
+        EXPECT_EQ(rows(), discRows()) << "refresh " << round;
+    }
+    EXPECT_FALSE(app_.shell.busy);
+    EXPECT_FALSE(app_.autoRefresh.reading);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "player/layer_song_calls.h"
 #include "player/transport.h"
 #include "playlist/add_commands.h"
+#include "playlist/cd_source.h"
 #include "playlist/formats/playlist_loader.h"
 #include "playlist/formats/playlist_saver.h"
 #include "playlist/music_file_types.h"
@@ -439,7 +440,7 @@ void ProcessReceived(Application& app) {
         } else if (info.isFile() && IsPlaylistExtension(info.suffix())) {
             if (text != app.playlist.file.fileName)
                 LoadPlaylistFile(app, text, r.mode == 2, false);
-        } else if (info.isDir()) {
+        } else if (info.isDir() || IsCdSource(text, app.playlist.knownOpticalDrive)) {
             AddDirectory(app, text, r.mode != 2, EnabledFileTypes(app));
         } else if (text == QLatin1String("test")) {
             ShowAndActivate(app);

@@ -4,14 +4,15 @@
 #include "base/one_line_text.h"
 #include "base/utf8_text.h"
 #include "config/layer_settings.h"
+#include "playlist/cd_source.h"
 #include "playlist/compact_empty_nodes.h"
 #include "playlist/music_file_types.h"
+#include "playlist/removal_rows.h"
 
 #include <cctype>
 #include <limits>
 #include <optional>
 #include <span>
-#include <sys/stat.h>
 
 namespace tarnel {
 
@@ -74,15 +75,6 @@ bool StartsWithFileUrl(std::string_view line) {
         if (std::tolower(static_cast<unsigned char>(line[i])) != kScheme[i])
             return false;
     return true;
-}
-
-enum class FileKind { Missing, File, Directory };
-
-FileKind KindOf(std::string_view path) {
-    struct stat st {};
-    if (path.empty() || ::stat(std::string(path).c_str(), &st) != 0)
-        return FileKind::Missing;
-    return S_ISDIR(st.st_mode) ? FileKind::Directory : FileKind::File;
 }
 
 class OwnPlaylistReader {
@@ -251,7 +243,7 @@ private:
                 m_level = depth + 1;
                 return;
             }
-            if (KindOf(ToUtf8(path)) != FileKind::Directory) {
+            if (ProbePath(ToUtf8(path)) != PathKind::Directory) {
                 m_app.log(QLatin1String("    DropMissing FirstDir") + path);
                 m_level = depth + 1;
                 m_dropped = depth;
@@ -298,18 +290,23 @@ private:
                 m_app.log(QLatin1String("    DropMissing SubFile ") + FromUtf8(path));
                 return;
             }
-            if (!m_playable.matches(path) || KindOf(path) != FileKind::File) {
+            if (!playable(path) || ProbePath(path) != PathKind::File) {
                 m_app.log(QLatin1String("    DropMissing File    ") + FromUtf8(path));
                 m_changed = true;
                 return;
             }
-        } else if (!m_playable.matches(path)) {
+        } else if (!playable(path)) {
             m_changed = true;
             return;
         }
         m_pl.rows.append(path, static_cast<std::uint16_t>(std::min(m_level, kMaxDepth)));
         if (m_pl.rows.full())
             m_stop = true;
+    }
+
+    // A song of a type the engine plays, or a CD track (which has no file of its own).
+    bool playable(std::string_view path) const {
+        return m_playable.matches(path) || IsCdTrackPath(FromUtf8(path));
     }
 
     // Long reads let the window paint and the abort command through now and then.

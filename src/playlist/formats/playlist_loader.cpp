@@ -5,6 +5,7 @@
 #include "base/string_table.h"
 #include "base/text_file.h"
 #include "base/utf8_text.h"
+#include "playlist/cd_source.h"
 #include "playlist/formats/foreign_playlist_reader.h"
 #include "playlist/formats/own_playlist_reader.h"
 #include "playlist/formats/own_playlist_resume.h"
@@ -94,7 +95,7 @@ bool LoadArgument(Application& app, const QString& argument) {
                                          MessageIcon::Warning, MessageButtons::Ok);
         return false;
     }
-    if (info.isDir())
+    if (info.isDir() || IsCdSource(path, app.playlist.knownOpticalDrive))
         return AddDirectory(app, path, true, MusicFileTypes::fromList(app.settings.UsedFileTypes)) > 0;
     if (info.isFile() && !ReaderFor(info.suffix().toLower()).known &&
         MusicFileTypes::fromList(app.settings.UsedFileTypes).matches(path))

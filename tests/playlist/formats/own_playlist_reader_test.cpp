@@ -76,6 +76,21 @@ TEST_F(ReaderTest, CheckedLoadDropsAMissingFolderWithItsSubtreeUntilTheNextTopFo
         EXPECT_TRUE(log.contains(line)) << line.toStdString();
 }
 
+// A disc image's tracks have no files of their own: they stay while the image is there, checked or not.
+TEST_F(ReaderTest, CdTracksStayWhileTheirSourceIsThere) {
+    const QString cue = rig.touch("discs/tones.cue");
+    const QString gone = rig.path("discs/gone.cue");
+    const QStringList lines = {"#Dir=0," + cue, cue + "/Track01.cda", cue + "/Track02.cda", "#Dir=0," + gone,
+                               gone + "/Track01.cda"};
+    for (const bool checked : {false, true}) {
+        app.settings.CheckSongsOnPlaylistLoad = checked;
+        ASSERT_TRUE(load(lines));
+        const QStringList kept = {"D0 " + cue, "1 Track01.cda", "1 Track02.cda"};
+        EXPECT_EQ(rig.layout(), checked ? kept : kept + QStringList({"D0 " + gone, "1 Track01.cda"}))
+            << "checked " << checked;
+    }
+}
+
 TEST_F(ReaderTest, StationsWithAndWithoutHomepageAndTheLinesTheyLose) {
     ASSERT_TRUE(
         load({"#Radio=Zeta FM", "http://zeta/stream", "#Radio=alpha", "#RadioHomepage=  http://alpha.org ",

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace tarnel {
+
+struct CdTrack;
+
+// A source whose audio tracks are read like a folder's songs: an optical drive's device node (/dev/sr*, or a
+// block device `knownOptical` names) or a disc image's CUE sheet.
+bool IsCdSource(const QString& path, const std::function<bool(const QString& device)>& knownOptical = {});
+
+// A CD track's "Track" name and the songs under a CD source: "<source>/TrackNN.cda".
+bool IsCdTrackPath(const QString& path);
+// The source a CD track's path lies in ("/dev/sr0" for "/dev/sr0/Track01.cda"), empty for another path.
+QString CdSourceOfTrack(const QString& path);
+
+// The row title of a track: "Performer - Title (m:ss)" from its CD-TEXT, the title alone without a
+// performer, else its file name ("Track01.cda (m:ss)"); without a known length the time is left out.
+QString CdTrackTitle(const CdTrack& track);
+
+} // namespace tarnel
