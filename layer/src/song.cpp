@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <pthread.h>
 
 namespace tarnel::layer {
 namespace {
@@ -75,6 +76,7 @@ LoadState Song::waitLoadedFor(std::chrono::milliseconds limit) {
 }
 
 void Song::run() {
+    pthread_setname_np(pthread_self(), "tarnel-song"); // seen in profiles, top and /proc
     DecoderRequest request = request_;
     request.cancel = &cancel_;
     std::string error;
