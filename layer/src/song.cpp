@@ -24,7 +24,8 @@ constexpr std::size_t kMaxMarks = 128;
 constexpr std::size_t kRefillFrames = 36864;
 // A decoder writes straight into the ring, at most this much (0.17 s) at once, so that whole decoded frames
 // of most formats are converted in place; backends with a clock of their own (tracker modules) read in
-// steps of kChunkFrames, so that their marks stay 43 ms apart.
+// steps of kChunkFrames, so that their marks stay 43 ms apart, and so do internet streams, which deliver in
+// real time and would keep a read waiting.
 constexpr std::size_t kReadFrames = 8192;
 constexpr std::size_t kChunkFrames = 2048;
 // A seek decodes this much (0.3 s) from the new place before the mixer goes there: more than the output
@@ -158,7 +159,7 @@ bool Song::produce(std::size_t limit) {
     const TimeMark mark = decoder_->timeMark();
     std::size_t room = 0;
     float* const at = ring_.writeSpace(room);
-    room = std::min({room, limit, mark.ms >= 0 ? kChunkFrames : kReadFrames});
+    room = std::min({room, limit, mark.ms >= 0 || facts_.live ? kChunkFrames : kReadFrames});
     if (room == 0)
         return true;
     const std::size_t frames = decoder_->read(at, room);
