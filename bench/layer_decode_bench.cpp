@@ -97,8 +97,8 @@ double FfmpegDecode(const std::string& path) {
 
 void Decode(benchmark::State& state, const std::string& extension, const std::string& codec) {
     const std::string path = Song(extension, codec);
-    // The song's thread reads in chunks of this size.
-    std::vector<float> buffer(2048 * tarnel::layer::kMixChannels);
+    // A song's thread reads up to this much at once.
+    std::vector<float> buffer(8192 * tarnel::layer::kMixChannels);
     std::vector<double> engine;
     std::vector<double> ffmpeg;
     for (auto _ : state) {
