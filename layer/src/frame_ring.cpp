@@ -9,17 +9,16 @@ FrameRing::FrameRing(std::size_t capacityFrames, int channels)
     : capacity_(capacityFrames), channels_(channels),
       data_(capacityFrames * static_cast<std::size_t>(channels)) {}
 
-std::size_t FrameRing::write(const float* frames, std::size_t count) {
+float* FrameRing::writeSpace(std::size_t& frames) {
     const uint64_t w = write_.load(std::memory_order_relaxed);
     const uint64_t kept = keep_.load(std::memory_order_acquire);
-    const std::size_t n = std::min(count, capacity_ - static_cast<std::size_t>(w - kept));
     const std::size_t at = static_cast<std::size_t>(w % capacity_);
-    const std::size_t first = std::min(n, capacity_ - at);
-    const auto ch = static_cast<std::size_t>(channels_);
-    std::memcpy(&data_[at * ch], frames, first * ch * sizeof(float));
-    std::memcpy(data_.data(), frames + first * ch, (n - first) * ch * sizeof(float));
-    write_.store(w + n, std::memory_order_release);
-    return n;
+    frames = std::min(capacity_ - static_cast<std::size_t>(w - kept), capacity_ - at);
+    return &data_[at * static_cast<std::size_t>(channels_)];
+}
+
+void FrameRing::commit(std::size_t frames) {
+    write_.store(write_.load(std::memory_order_relaxed) + frames, std::memory_order_release);
 }
 
 std::size_t FrameRing::read(float* out, std::size_t count) {

@@ -23,7 +23,10 @@ public:
     std::size_t freeFrames() const {
         return capacity_ - static_cast<std::size_t>(writeCounter() - keep_.load(std::memory_order_acquire));
     }
-    std::size_t write(const float* frames, std::size_t count);
+    // Where the next frames go, so that a decoder can write them in place: `frames` is how many fit there in
+    // one piece (up to the free room or the end of the buffer). commit() then hands them to the consumer.
+    float* writeSpace(std::size_t& frames);
+    void commit(std::size_t frames);
 
     // Consumer side.
     std::size_t read(float* out, std::size_t count);

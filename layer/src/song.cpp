@@ -5,20 +5,28 @@
 
 #include <algorithm>
 #include <chrono>
+#include <pthread.h>
 
 namespace tarnel::layer {
 namespace {
 
-// Read-ahead per song: about 1.7 s. Of it the mixer keeps what it may still have to play again (up to
+// Read-ahead per song: about 2.2 s. Of it the mixer keeps what it may still have to play again (up to
 // kKeptFrames, what the output may throw away), a seek keeps kSeekReserve for the audio from the new place,
-// and the decoder tops up the rest in steps of at least 0.25 s: a playing song wakes its thread about four
-// times a second, a paused one (full ring) not at all, and never holds less than 0.7 s decoded ahead.
-constexpr std::size_t kRingFrames = 81920;
+// and the decoder tops up the rest in steps of at least 0.77 s: a playing song wakes its thread about 1.3
+// times a second, a paused one (full ring) not at all, and never holds less than 0.7 s decoded ahead. Each
+// wake-up costs more than the decoding it starts would alone (caches and the core's clock gone cold), so
+// fewer, longer turns make the thread cheaper.
+constexpr std::size_t kRingFrames = 106496;
 // An internet stream keeps about 4 s: the network delivers in bursts and stalls.
 constexpr std::size_t kStreamRingFrames = 196608;
 // Marks kept per song: more than the read-ahead holds of chunks.
 constexpr std::size_t kMaxMarks = 128;
-constexpr std::size_t kRefillFrames = 12288;
+constexpr std::size_t kRefillFrames = 36864;
+// A decoder writes straight into the ring, at most this much (0.17 s) at once, so that whole decoded frames
+// of most formats are converted in place; backends with a clock of their own (tracker modules) read in
+// steps of kChunkFrames, so that their marks stay 43 ms apart, and so do internet streams, which deliver in
+// real time and would keep a read waiting.
+constexpr std::size_t kReadFrames = 8192;
 constexpr std::size_t kChunkFrames = 2048;
 // A seek decodes this much (0.3 s) from the new place before the mixer goes there: more than the output
 // asks for at once after throwing its buffer away, so the new place plays without a gap.
@@ -33,7 +41,6 @@ constexpr std::size_t kStreamPrefillFrames = 4096;
 
 Song::Song(int32_t handle, int kind, DecoderRequest request, Diagnostics& diagnostics)
     : handle_(handle), kind_(kind), request_(std::move(request)), diagnostics_(diagnostics),
-      chunk_(kChunkFrames * kMixChannels),
       ring_(kind == VOSSLAYER_KIND_URL ? kStreamRingFrames : kRingFrames, kMixChannels) {
     separation_.store(request_.stereoSeparation);
 }
@@ -75,6 +82,7 @@ LoadState Song::waitLoadedFor(std::chrono::milliseconds limit) {
 }
 
 void Song::run() {
+    pthread_setname_np(pthread_self(), "tarnel-song"); // seen in profiles, top and /proc
     DecoderRequest request = request_;
     request.cancel = &cancel_;
     std::string error;
@@ -126,7 +134,9 @@ void Song::run() {
             continue;
         }
         toppingUp = true;
-        if (!produce()) {
+        // The seek reserve stays free.
+        const std::size_t free = ring_.freeFrames();
+        if (!produce(free > kSeekReserve ? free - kSeekReserve : 0)) {
             // Nothing could be decoded at all: not a song.
             diagnostics_.line("cannot load " + request_.path + ": no audio could be decoded");
             setState(LoadState::Failed);
@@ -141,45 +151,47 @@ void Song::run() {
     }
 }
 
-// Decodes or hands on one chunk; false when the song turned out to hold no audio at all.
-bool Song::produce() {
-    if (chunkAt_ == chunkFrames_) {
-        chunkAt_ = 0;
-        const bool loopsItself = decoder_->loop(looping_.load());
-        if (const int separation = separation_.load(); separation >= 0)
-            decoder_->setStereoSeparation(separation);
-        const TimeMark mark = decoder_->timeMark();
-        chunkFrames_ = decoder_->read(chunk_.data(), kChunkFrames);
-        if (mark.ms >= 0 || facts_.live) {
-            SongFacts tags;
-            const bool changed = facts_.live && decoder_->takeTagUpdate(tags);
-            const std::lock_guard lock(liveMutex_);
-            if (mark.ms >= 0) {
-                if (marks_.size() >= kMaxMarks)
-                    marks_.erase(marks_.begin());
-                marks_.push_back({producedFrames_, mark});
-            }
-            if (changed)
-                liveFacts_ = tags;
+// Decodes at most `limit` frames straight into the ring; false when the song turned out to hold no audio.
+bool Song::produce(std::size_t limit) {
+    const bool loopsItself = decoder_->loop(looping_.load());
+    if (const int separation = separation_.load(); separation >= 0)
+        decoder_->setStereoSeparation(separation);
+    const TimeMark mark = decoder_->timeMark();
+    std::size_t room = 0;
+    float* const at = ring_.writeSpace(room);
+    room = std::min({room, limit, mark.ms >= 0 || facts_.live ? kChunkFrames : kReadFrames});
+    if (room == 0)
+        return true;
+    const std::size_t frames = decoder_->read(at, room);
+    if (mark.ms >= 0 || facts_.live) {
+        SongFacts tags;
+        const bool changed = facts_.live && decoder_->takeTagUpdate(tags);
+        const std::lock_guard lock(liveMutex_);
+        if (mark.ms >= 0) {
+            if (marks_.size() >= kMaxMarks)
+                marks_.erase(marks_.begin());
+            marks_.push_back({producedFrames_, mark});
         }
-        if (chunkFrames_ == 0) {
-            if (decodedTotal_ == 0)
-                return false;
-            if (fromStart_ && producedFrames_ > 0 && !facts_.live)
-                lengthMs_.store(FramesToMs(producedFrames_)); // now it is exact
-            if (looping_.load() && !loopsItself && decoder_->seek(0)) {
-                producedFrames_ = 0;
-                fromStart_ = true;
-                return true;
-            }
-            ended_ = true;
-            endCounter_.store(ring_.writeCounter(), std::memory_order_release);
+        if (changed)
+            liveFacts_ = tags;
+    }
+    if (frames == 0) {
+        if (decodedTotal_ == 0)
+            return false;
+        if (fromStart_ && producedFrames_ > 0 && !facts_.live)
+            lengthMs_.store(FramesToMs(producedFrames_)); // now it is exact
+        if (looping_.load() && !loopsItself && decoder_->seek(0)) {
+            producedFrames_ = 0;
+            fromStart_ = true;
             return true;
         }
-        producedFrames_ += static_cast<int64_t>(chunkFrames_);
-        decodedTotal_ += static_cast<int64_t>(chunkFrames_);
+        ended_ = true;
+        endCounter_.store(ring_.writeCounter(), std::memory_order_release);
+        return true;
     }
-    chunkAt_ += ring_.write(&chunk_[chunkAt_ * kMixChannels], chunkFrames_ - chunkAt_);
+    producedFrames_ += static_cast<int64_t>(frames);
+    decodedTotal_ += static_cast<int64_t>(frames);
+    ring_.commit(frames);
     return true;
 }
 
@@ -197,16 +209,14 @@ void Song::performSeek(uint32_t request, int64_t ms) {
     const bool moved = decoder_->seek(ms);
     if (!moved)
         diagnostics_.line("seek to " + std::to_string(ms) + " ms failed in " + request_.path);
-    const int64_t base =
-        moved ? MsToFrames(ms) : producedFrames_ - static_cast<int64_t>(chunkFrames_ - chunkAt_);
+    const int64_t base = MsToFrames(ms);
     uint64_t from = 0;
     if (moved) {
         {
             const std::lock_guard lock(liveMutex_);
             marks_.clear();
         }
-        chunkAt_ = chunkFrames_ = 0;
-        producedFrames_ = MsToFrames(ms);
+        producedFrames_ = base;
         ended_ = false;
         fromStart_ = ms == 0;
         endCounter_.store(kNoEnd, std::memory_order_release);
@@ -221,7 +231,7 @@ void Song::performSeek(uint32_t request, int64_t ms) {
         from = ring_.writeCounter();
         while (ring_.writeCounter() - from < kSeekPrefillFrames && !ended_ && ring_.freeFrames() > 0 &&
                !cancel_.load() && requestedSeek_.load() == request)
-            if (!produce())
+            if (!produce(kSeekPrefillFrames - (ring_.writeCounter() - from)))
                 break;
     }
     {

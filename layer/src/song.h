@@ -98,7 +98,7 @@ private:
 
     int64_t audibleSongFrame(int64_t audibleFrame) const;
     void run();
-    bool produce();
+    bool produce(std::size_t limit);
     void performSeek(uint32_t request, int64_t ms);
     void setState(LoadState state);
     // Wakes the decoding thread (commands, room in the ring).
@@ -138,9 +138,6 @@ private:
     std::atomic<bool> waitingForRoom_{false};
 
     // Producer state (decoding thread).
-    std::vector<float> chunk_;
-    std::size_t chunkAt_ = 0;
-    std::size_t chunkFrames_ = 0;
     int64_t producedFrames_ = 0; // song position of the next decoded frame
     int64_t decodedTotal_ = 0;
     bool ended_ = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 extern "C" {
 #include <libavutil/avstring.h>
@@ -119,6 +120,25 @@ std::string HeaderValue(const std::string& headers, const std::string& key) {
 }
 
 } // namespace
+
+float* PendingFrames::space(std::size_t n) {
+    if (end_ + n > capacity_) {
+        const std::size_t waiting = frames();
+        if (waiting + n > capacity_) {
+            const std::size_t capacity = std::max(waiting + n, capacity_ * 2);
+            auto grown = std::make_unique_for_overwrite<float[]>(capacity * kMixChannels);
+            if (waiting > 0)
+                std::memcpy(grown.get(), front(), waiting * kMixChannels * sizeof(float));
+            data_ = std::move(grown);
+            capacity_ = capacity;
+        } else if (waiting > 0) {
+            std::memmove(data_.get(), front(), waiting * kMixChannels * sizeof(float));
+        }
+        begin_ = 0;
+        end_ = waiting;
+    }
+    return data_.get() + end_ * kMixChannels;
+}
 
 std::unique_ptr<Decoder> FfmpegDecoder::Open(const DecoderRequest& request, std::string& error) {
     std::unique_ptr<FfmpegDecoder> d(new FfmpegDecoder());
@@ -283,48 +303,60 @@ bool FfmpegDecoder::takeTagUpdate(SongFacts& facts) {
 }
 
 std::size_t FfmpegDecoder::read(float* out, std::size_t maxFrames) {
-    std::size_t done = 0;
-    while (done < maxFrames) {
-        const std::size_t waiting = pending_.size() / kMixChannels - pendingAt_;
-        if (waiting > 0) {
-            const std::size_t n = std::min(waiting, maxFrames - done);
-            std::memcpy(out + done * kMixChannels, &pending_[pendingAt_ * kMixChannels],
-                        n * kMixChannels * sizeof(float));
-            pendingAt_ += n;
-            done += n;
-            continue;
+    out_ = out;
+    outRoom_ = maxFrames;
+    for (;;) {
+        // What an earlier frame left over comes first.
+        const std::size_t n = std::min(pending_.frames(), outRoom_);
+        if (n > 0) {
+            std::memcpy(out_, pending_.front(), n * kMixChannels * sizeof(float));
+            pending_.drop(n);
+            out_ += n * kMixChannels;
+            outRoom_ -= n;
         }
-        pending_.clear();
-        pendingAt_ = 0;
-        if (!decodeMore())
+        if (outRoom_ == 0 || !decodeMore())
             break;
     }
-    return done;
+    out_ = nullptr;
+    return maxFrames - std::exchange(outRoom_, 0);
+}
+
+void FfmpegDecoder::resample(const uint8_t** planes, int inSamples) {
+    const int most = swr_get_out_samples(resampler_.get(), inSamples);
+    if (most <= 0)
+        return;
+    const auto room = static_cast<std::size_t>(most);
+    // Straight into the caller's buffer when all of it fits there, else behind what is waiting.
+    const bool direct = pending_.frames() == 0 && room <= outRoom_;
+    float* const to = direct ? out_ : pending_.space(room);
+    auto* dst = reinterpret_cast<uint8_t*>(to);
+    const int n = std::max(swr_convert(resampler_.get(), &dst, most, planes, inSamples), 0);
+    produced_ = produced_ || n > 0;
+    if (!direct) {
+        pending_.grow(static_cast<std::size_t>(n));
+        return;
+    }
+    out_ += static_cast<std::size_t>(n) * kMixChannels;
+    outRoom_ -= static_cast<std::size_t>(n);
 }
 
 bool FfmpegDecoder::decodeMore() {
+    produced_ = false;
     while (!finished_) {
         int rc = avcodec_receive_frame(codec_.get(), frame_.get());
         if (rc == 0) {
             convert(frame_.get());
             av_frame_unref(frame_.get());
-            if (!pending_.empty())
+            if (produced_)
                 return true;
             continue;
         }
         if (rc == AVERROR_EOF) {
             // Whatever the resampler still holds belongs to the end of the song.
-            if (resampler_.get() != nullptr) {
-                const int room = swr_get_out_samples(resampler_.get(), 0);
-                if (room > 0) {
-                    pending_.resize(static_cast<std::size_t>(room) * kMixChannels);
-                    auto* dst = reinterpret_cast<uint8_t*>(pending_.data());
-                    const int n = swr_convert(resampler_.get(), &dst, room, nullptr, 0);
-                    pending_.resize(static_cast<std::size_t>(std::max(n, 0)) * kMixChannels);
-                }
-            }
+            if (resampler_.get() != nullptr)
+                resample(nullptr, 0);
             finished_ = true;
-            return !pending_.empty();
+            return produced_;
         }
         if (rc != AVERROR(EAGAIN)) {
             // A broken frame: carry on with the next packet unless the whole file is broken.
@@ -395,17 +427,9 @@ void FfmpegDecoder::convert(const AVFrame* frame) {
     skipUntil_ = AV_NOPTS_VALUE;
     badPackets_ = 0;
     if (!resampler_.matches(frame)) {
-        if (resampler_.get() != nullptr) {
-            // Format change mid-song: flush what the old configuration holds first.
-            const int room = swr_get_out_samples(resampler_.get(), 0);
-            if (room > 0) {
-                const std::size_t at = pending_.size();
-                pending_.resize(at + static_cast<std::size_t>(room) * kMixChannels);
-                auto* dst = reinterpret_cast<uint8_t*>(pending_.data() + at);
-                const int n = swr_convert(resampler_.get(), &dst, room, nullptr, 0);
-                pending_.resize(at + static_cast<std::size_t>(std::max(n, 0)) * kMixChannels);
-            }
-        }
+        // Format change mid-song: what the old configuration holds comes first.
+        if (resampler_.get() != nullptr)
+            resample(nullptr, 0);
         if (resampler_.configure(frame, kMixRate, kMixChannels) < 0) {
             // Audio no resampler converts (an absurd rate or layout): the song ends here. Trying again
             // frame by frame would cost seconds each.
@@ -417,18 +441,16 @@ void FfmpegDecoder::convert(const AVFrame* frame) {
     const int bytesPerSample = av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame->format));
     const bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format)) != 0;
     const int channels = frame->ch_layout.nb_channels;
-    planes_.assign(static_cast<std::size_t>(planar ? channels : 1), nullptr);
-    for (std::size_t c = 0; c < planes_.size(); ++c)
-        planes_[c] = frame->extended_data[c] +
-                     static_cast<std::ptrdiff_t>(skip) * bytesPerSample * (planar ? 1 : channels);
-    const int room = swr_get_out_samples(resampler_.get(), inSamples);
-    if (room <= 0)
-        return;
-    const std::size_t at = pending_.size();
-    pending_.resize(at + static_cast<std::size_t>(room) * kMixChannels);
-    auto* dst = reinterpret_cast<uint8_t*>(pending_.data() + at);
-    const int n = swr_convert(resampler_.get(), &dst, room, planes_.data(), inSamples);
-    pending_.resize(at + static_cast<std::size_t>(std::max(n, 0)) * kMixChannels);
+    const std::ptrdiff_t offset =
+        static_cast<std::ptrdiff_t>(skip) * bytesPerSample * (planar ? 1 : channels);
+    if (planar) {
+        planes_.resize(static_cast<std::size_t>(channels));
+        for (std::size_t c = 0; c < planes_.size(); ++c)
+            planes_[c] = frame->extended_data[c] + offset;
+    } else {
+        planes_.assign(1, frame->extended_data[0] + offset);
+    }
+    resample(planes_.data(), inSamples);
 }
 
 bool FfmpegDecoder::seekByIndex(int64_t ms) {
@@ -485,7 +507,6 @@ bool FfmpegDecoder::seek(int64_t ms) {
             avcodec_flush_buffers(codec_.get());
             resampler_.reset();
             pending_.clear();
-            pendingAt_ = 0;
             inputEnded_ = false;
             finished_ = false;
             badPackets_ = 0;
@@ -503,7 +524,6 @@ bool FfmpegDecoder::seek(int64_t ms) {
     avcodec_flush_buffers(codec_.get());
     resampler_.reset();
     pending_.clear();
-    pendingAt_ = 0;
     inputEnded_ = false;
     finished_ = false;
     badPackets_ = 0;

@@ -6,11 +6,35 @@
 #include "ffmpeg/frame.h"
 #include "ffmpeg/packet.h"
 #include "ffmpeg/resampler.h"
+#include "mix_format.h"
 
 #include <memory>
 #include <vector>
 
 namespace tarnel::layer::ffmpeg {
+
+// Converted frames not yet handed out (a decoded frame holds more than the reader asked for). Growing it
+// leaves the new room as it is: the resampler writes over it anyway.
+class PendingFrames {
+public:
+    std::size_t frames() const { return end_ - begin_; }
+    const float* front() const { return data_.get() + begin_ * kMixChannels; }
+    void drop(std::size_t n) {
+        begin_ += n;
+        if (begin_ == end_)
+            begin_ = end_ = 0;
+    }
+    // Room for `n` frames behind those waiting; grow() then counts what was written there.
+    float* space(std::size_t n);
+    void grow(std::size_t n) { end_ += n; }
+    void clear() { begin_ = end_ = 0; }
+
+private:
+    std::unique_ptr<float[]> data_;
+    std::size_t capacity_ = 0; // in frames
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+};
 
 // Sampled files (and later internet streams) through libavformat, libavcodec and libswresample.
 class FfmpegDecoder final : public Decoder {
@@ -28,9 +52,12 @@ private:
     void readStreamTags();
     void checkTagUpdates();
     void readFacts(const DecoderRequest& request);
-    // Decodes until new frames are waiting in pending_ or the song has ended; false at the end.
+    // Decodes until new frames were converted (into the reader's buffer or pending_); false at the end.
     bool decodeMore();
     void convert(const AVFrame* frame);
+    // Converts `inSamples` frames of `planes` (none: what the resampler still holds, at the end or before a
+    // format change) into the reader's buffer when they fit there, else into pending_.
+    void resample(const uint8_t** planes, int inSamples);
     bool seekByIndex(int64_t ms);
 
     // Raw MP3 and AAC carry no timestamps: after a seek FFmpeg estimates them from the byte position, which
@@ -58,9 +85,11 @@ private:
     SongFacts facts_;
 
     std::vector<const uint8_t*> planes_;
-    std::vector<float> pending_; // converted frames not yet handed out
-    std::size_t pendingAt_ = 0;  // in frames
-    bool inputEnded_ = false;    // the demuxer has no more packets; the decoder is being drained
+    PendingFrames pending_;
+    float* out_ = nullptr;    // where read() puts the next frame
+    std::size_t outRoom_ = 0; // frames read() still takes
+    bool produced_ = false;   // decodeMore() converted something
+    bool inputEnded_ = false; // the demuxer has no more packets; the decoder is being drained
     bool finished_ = false;
     int badPackets_ = 0;
     int64_t skipUntil_ = AV_NOPTS_VALUE; // after a seek: drop audio before this time (stream time base)
