@@ -13,10 +13,6 @@ namespace tarnel::layer::test {
 namespace {
 
 using namespace std::chrono_literals;
-constexpr std::size_t kRate = 48000;
-constexpr std::size_t Frames(int ms) {
-    return static_cast<std::size_t>(ms) * kRate / 1000;
-}
 
 // How far [from, from + frames) of `channel` is from the best-fitting sine of `hz`: the rest (noise,
 // distortion, images, clicks) in dB below the sine. Also gives the sine's amplitude.

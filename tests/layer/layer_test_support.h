@@ -15,6 +15,12 @@
 
 namespace tarnel::layer::test {
 
+// The mix runs at 48 kHz: the frames of `ms` milliseconds of it.
+constexpr std::size_t kRate = 48000;
+constexpr std::size_t Frames(int ms) {
+    return static_cast<std::size_t>(ms) * kRate / 1000;
+}
+
 using namespace ::tarnel::test;
 
 // Everything the engine posted to the host, with arrival times.

@@ -11,10 +11,6 @@ namespace tarnel::layer::test {
 namespace {
 
 using namespace std::chrono_literals;
-constexpr std::size_t kRate = 48000;
-constexpr std::size_t Frames(int ms) {
-    return static_cast<std::size_t>(ms) * kRate / 1000;
-}
 constexpr double Ms(std::size_t frames) {
     return static_cast<double>(frames) * 1000.0 / kRate;
 }
