@@ -117,6 +117,12 @@ void Song::run() {
                 continue;
             }
         }
+        if (ended_ && looping_.load() && endFrame_.load(std::memory_order_acquire) < 0) {
+            // Looping was switched on after the last frame was decoded but before the mixer reached it: go
+            // on after that frame (from the loop point), so nothing buffered is thrown away.
+            ended_ = false;
+            endCounter_.store(kNoEnd, std::memory_order_release);
+        }
         if (toppingUp && ring_.freeFrames() < kSeekReserve + kChunkFrames)
             toppingUp = false;
         if (ended_ || (!toppingUp && !hasRoom())) {
@@ -273,8 +279,9 @@ bool Song::requestSeek(int64_t ms) {
 void Song::setLooping(bool loop) {
     looping_.store(loop);
     wakeThread();
-    // A song that already ended waits for a seek to start again; looping it means going back to the start.
-    if (loop && endCounter_.load() != kNoEnd)
+    // A song whose end the mixer has reached waits for a seek to start again; looping it means going back to
+    // the start. One whose end is only decoded goes on after it on its own thread.
+    if (loop && endCounter_.load() != kNoEnd && endFrame_.load(std::memory_order_acquire) >= 0)
         requestSeek(0);
 }
 

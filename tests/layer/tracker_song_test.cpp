@@ -146,6 +146,9 @@ TEST_F(TrackerSong, LoopingCanBeSwitchedWhilePlaying) {
     ASSERT_NE(h, 0);
     ASSERT_NE(voSSLayer_LoadSongPlay(h, 255, 0, 75, 0), 0);
     ASSERT_NE(voSSLayer_SeekSong(h, 6800), 0);
+    // The module's last 0.9 s are decoded at once; switched on while they are still to be heard, looping
+    // goes on after them instead of throwing them away.
+    std::this_thread::sleep_for(300ms);
     voSSLayer_UpdateLooping(h, 1);
     EXPECT_FALSE(session_.log.waitEnd(h, 1500ms).has_value()) << "looping now";
     EXPECT_EQ(voSSLayer_MusicHasFinished(h), 1);
