@@ -10,13 +10,23 @@ namespace tarnel {
 
 bool IsCdSource(const QString& path, const std::function<bool(const QString& device)>& knownOptical) {
     struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+    const QByteArray name = QFile::encodeName(path);
+    if (path.isEmpty() || ::stat(name.constData(), &st) != 0)
         return false;
-    if (S_ISREG(st.st_mode))
-        return path.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive);
-    if (!S_ISBLK(st.st_mode))
+    return IsCdSourceFile(std::string_view(name.constData(), static_cast<std::size_t>(name.size())),
+                          st.st_mode, knownOptical);
+}
+
+bool IsCdSourceFile(std::string_view utf8Path, mode_t mode,
+                    const std::function<bool(const QString& device)>& knownOptical) {
+    if (S_ISREG(mode))
+        return utf8Path.size() > 4 && QLatin1String(utf8Path.substr(utf8Path.size() - 4))
+                                              .compare(QLatin1String(".cue"), Qt::CaseInsensitive) == 0;
+    if (!S_ISBLK(mode))
         return false;
-    return path.startsWith(QLatin1String("/dev/sr")) || (knownOptical && knownOptical(path));
+    return utf8Path.starts_with("/dev/sr") ||
+           (knownOptical &&
+            knownOptical(QString::fromUtf8(utf8Path.data(), static_cast<qsizetype>(utf8Path.size()))));
 }
 
 bool IsCdTrackPath(const QString& path) {

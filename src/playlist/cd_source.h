@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <functional>
+#include <string_view>
+#include <sys/types.h>
 
 namespace tarnel {
 
@@ -10,6 +12,9 @@ struct CdTrack;
 // A source whose audio tracks are read like a folder's songs: an optical drive's device node (/dev/sr*, or a
 // block device `knownOptical` names) or a disc image's CUE sheet.
 bool IsCdSource(const QString& path, const std::function<bool(const QString& device)>& knownOptical = {});
+// The same for a path already looked at with stat(): `mode` is its st_mode.
+bool IsCdSourceFile(std::string_view utf8Path, mode_t mode,
+                    const std::function<bool(const QString& device)>& knownOptical = {});
 
 // A CD track's "Track" name and the songs under a CD source: "<source>/TrackNN.cda".
 bool IsCdTrackPath(const QString& path);

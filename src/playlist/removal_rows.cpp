@@ -57,11 +57,7 @@ PathKind ProbePath(std::string_view utf8Path) {
     if (S_ISDIR(st.st_mode))
         return PathKind::Directory;
     // An optical drive or a disc image's CUE sheet holds its tracks like a folder.
-    const bool maybeSource =
-        S_ISBLK(st.st_mode) || (S_ISREG(st.st_mode) && utf8Path.size() > 4 &&
-                                QLatin1String(utf8Path.substr(utf8Path.size() - 4))
-                                        .compare(QLatin1String(".cue"), Qt::CaseInsensitive) == 0);
-    return maybeSource && IsCdSource(FromUtf8(utf8Path)) ? PathKind::Directory : PathKind::File;
+    return IsCdSourceFile(utf8Path, st.st_mode) ? PathKind::Directory : PathKind::File;
 }
 
 std::vector<int> MissingRows(const PlaylistRows& rows, const PathProbe& probe,
