@@ -1,4 +1,4 @@
-// Decoding a 10-minute song through the engine's decoder (into the mix format, 48 kHz float stereo, to
+// Decoding a 10-minute song through the engine's decoder (into the mix format, 44.1 kHz float stereo, to
 // nothing), against `ffmpeg -threads 1 -i FILE -f null -` on the same file. Both decode on one thread; the
 // two alternate for several rounds so that a change of load on the machine hits both alike, and the medians
 // of their CPU times (user + system) are compared. TARNEL_DECODE_BENCH_FILE decodes that file instead of

@@ -140,23 +140,27 @@ struct Silences {
     int crossfades = 0;
 };
 
+// The sink runs at 48 kHz, as most desktops' do, so the server converts the engine's 44.1 kHz mix to it.
+constexpr int kServerRate = 48000;
+
 // Silent 10 ms windows from a second after the first sound to two seconds before the end.
 Silences CountSilences(const std::vector<float>& heard) {
-    constexpr std::size_t kWindow = 480;
+    constexpr std::size_t kRate = kServerRate;
+    constexpr std::size_t kWindow = kRate / 100;
     const std::size_t frames = heard.size() / 2;
     Silences result;
     const std::size_t first = test::FirstSound(heard, 0.05f);
-    if (first == std::string::npos || first + 48000 * 3 > frames)
+    if (first == std::string::npos || first + kRate * 3 > frames)
         return result;
-    const std::size_t begin = first + 48000;
-    const std::size_t windows = (frames - 48000 * 2 - begin) / kWindow;
+    const std::size_t begin = first + kRate;
+    const std::size_t windows = (frames - kRate * 2 - begin) / kWindow;
     std::vector<char> both(windows, 0);
     std::vector<char> silent(windows, 0);
     for (std::size_t w = 0; w < windows; ++w) {
         const std::size_t at = begin + w * kWindow;
         int heardTones = 0;
         for (const double hz : kLoadedTones)
-            heardTones += test::ToneAmplitude(heard, at, kWindow, hz) > 0.02 ? 1 : 0;
+            heardTones += test::ToneAmplitude(heard, at, kWindow, hz, 0, kRate) > 0.02 ? 1 : 0;
         both[w] = heardTones >= 2 ? 1 : 0;
         silent[w] = test::Rms(heard, at, kWindow) < 0.01 ? 1 : 0;
     }
@@ -191,12 +195,13 @@ struct Figures {
     int crossfades = 0;
     long busyProcesses = 0;
     double measuredSeconds = 0;
+    double serverCpuPerAudioMinute = -1; // the sound server's, which converts the mix to the sink's rate
     std::string threads;
 };
 
 Figures Measure(Case c, std::string& error) {
     static test::PulseServer* server = [] {
-        static test::PulseServer s;
+        static test::PulseServer s(kServerRate);
         std::string e;
         return s.start(e) ? &s : nullptr;
     }();
@@ -239,7 +244,7 @@ Figures Measure(Case c, std::string& error) {
     const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
     const long busyProcesses = c == kLoaded ? cores : c == kOverloaded ? 2 * cores : 0;
     if (loaded) {
-        recorder = std::make_unique<test::MonitorRecorder>(dir);
+        recorder = std::make_unique<test::MonitorRecorder>(dir, kServerRate);
         busy = std::make_unique<BusyMachine>(busyProcesses);
     }
     const pid_t pid =
@@ -250,11 +255,13 @@ Figures Measure(Case c, std::string& error) {
     const auto window = loaded ? 60s : c == kCrossfade ? 12s : 40s;
     std::this_thread::sleep_for(warmUp);
     const double cpu0 = CpuSeconds(pid);
+    const double serverCpu0 = c != kSilent ? CpuSeconds(server->pid()) : 0;
     const long long wake0 = WakeUps(pid);
     const auto threads0 = SampleThreads(pid);
     const auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(window);
     const double cpu1 = CpuSeconds(pid);
+    const double serverCpu1 = c != kSilent ? CpuSeconds(server->pid()) : 0;
     const long long wake1 = WakeUps(pid);
     const auto threads1 = SampleThreads(pid);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -264,6 +271,8 @@ Figures Measure(Case c, std::string& error) {
     f.measuredSeconds = seconds;
     f.cpuPerAudioMinute = (cpu1 - cpu0) / (seconds / 60.0);
     f.wakeUpsPerSecond = static_cast<double>(wake1 - wake0) / seconds;
+    if (c != kSilent)
+        f.serverCpuPerAudioMinute = (serverCpu1 - serverCpu0) / (seconds / 60.0);
     f.threads = ThreadBreakdown(threads0, threads1, seconds, pid);
     f.busyProcesses = busyProcesses;
     if (recorder != nullptr) {
@@ -310,6 +319,10 @@ void BM_Playback(benchmark::State& state) {
                     "(target 0)",
                     f.busyProcesses, f.silentWindows, f.silentInCrossfades, f.crossfades);
     std::printf("\n%s", f.threads.c_str());
+    if (f.serverCpuPerAudioMinute >= 0)
+        std::printf(
+            "    the sound server     %.3f CPU s per audio minute (mixes the stream into its %d Hz sink)\n",
+            f.serverCpuPerAudioMinute, kServerRate);
 }
 BENCHMARK(BM_Playback)
     ->ArgName("case")

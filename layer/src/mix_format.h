@@ -4,9 +4,11 @@
 
 namespace tarnel::layer {
 
-// Every song is converted to one format and every output takes it: float stereo at 48 kHz. PulseAudio and
-// ALSA's plug layer convert further where a device needs it, so songs never depend on the open device.
-inline constexpr int kMixRate = 48000;
+// Every song is converted to one format and every output takes it: float stereo at 44.1 kHz, the rate of CDs
+// and of most music, so most songs are not converted at all. The sound server (or ALSA's plug layer) converts
+// further where a device runs at another rate: it does so once for every program, and a server that can
+// switch the device to the stream's rate need not convert at all. Songs never depend on the open device.
+inline constexpr int kMixRate = 44100;
 inline constexpr int kMixChannels = 2;
 // The output asks for audio in periods of 10 ms.
 inline constexpr int kMixPeriodFrames = kMixRate / 100;

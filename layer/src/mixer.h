@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mix_format.h"
 #include "output/render_source.h"
 #include "spectrum/spectrum_tap.h"
 
@@ -24,9 +25,9 @@ class Song;
 class Mixer final : public RenderSource {
 public:
     static constexpr int kVoices = 16;
-    static constexpr int kRampFrames = 240; // 5 ms
+    static constexpr int kRampFrames = kMixRate / 200; // 5 ms
     // How much rendered audio can be taken back: more than any output holds.
-    static constexpr int64_t kKeptFrames = 19200; // 0.4 s
+    static constexpr int64_t kKeptFrames = kMixRate * 2 / 5; // 0.4 s
 
     Mixer();
 

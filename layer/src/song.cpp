@@ -10,30 +10,30 @@
 namespace tarnel::layer {
 namespace {
 
-// Read-ahead per song: about 2.2 s. Of it the mixer keeps what it may still have to play again (up to
+// Read-ahead per song: about 2.4 s. Of it the mixer keeps what it may still have to play again (up to
 // kKeptFrames, what the output may throw away), a seek keeps kSeekReserve for the audio from the new place,
-// and the decoder tops up the rest in steps of at least 0.77 s: a playing song wakes its thread about 1.3
-// times a second, a paused one (full ring) not at all, and never holds less than 0.7 s decoded ahead. Each
+// and the decoder tops up the rest in steps of at least 0.84 s: a playing song wakes its thread about 1.2
+// times a second, a paused one (full ring) not at all, and never holds less than 0.8 s decoded ahead. Each
 // wake-up costs more than the decoding it starts would alone (caches and the core's clock gone cold), so
 // fewer, longer turns make the thread cheaper.
 constexpr std::size_t kRingFrames = 106496;
-// An internet stream keeps about 4 s: the network delivers in bursts and stalls.
+// An internet stream keeps about 4.5 s: the network delivers in bursts and stalls.
 constexpr std::size_t kStreamRingFrames = 196608;
 // Marks kept per song: more than the read-ahead holds of chunks.
 constexpr std::size_t kMaxMarks = 128;
 constexpr std::size_t kRefillFrames = 36864;
-// A decoder writes straight into the ring, at most this much (0.17 s) at once, so that whole decoded frames
+// A decoder writes straight into the ring, at most this much (0.19 s) at once, so that whole decoded frames
 // of most formats are converted in place; backends with a clock of their own (tracker modules) read in
-// steps of kChunkFrames, so that their marks stay 43 ms apart, and so do internet streams, which deliver in
+// steps of kChunkFrames, so that their marks stay 46 ms apart, and so do internet streams, which deliver in
 // real time and would keep a read waiting.
 constexpr std::size_t kReadFrames = 8192;
 constexpr std::size_t kChunkFrames = 2048;
-// A seek decodes this much (0.3 s) from the new place before the mixer goes there: more than the output
+// A seek decodes this much (0.33 s) from the new place before the mixer goes there: more than the output
 // asks for at once after throwing its buffer away, so the new place plays without a gap.
 constexpr std::size_t kSeekPrefillFrames = 14336;
 constexpr std::size_t kSeekReserve = kSeekPrefillFrames + kChunkFrames;
-// A file counts as loaded once this much (0.34 s) is decoded, or all of it: more than the output takes at
-// once, so playback starts without a gap. A stream starts after 85 ms.
+// A file counts as loaded once this much (0.37 s) is decoded, or all of it: more than the output takes at
+// once, so playback starts without a gap. A stream starts after 93 ms.
 constexpr std::size_t kPrefillFrames = 16384;
 constexpr std::size_t kStreamPrefillFrames = 4096;
 

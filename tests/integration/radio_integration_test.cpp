@@ -21,7 +21,7 @@
 namespace tarnel::test {
 namespace {
 
-constexpr std::size_t kRate = 48000;
+constexpr std::size_t kRate = test::kSinkRate;
 
 class RadioProgram : public ::testing::Test {
 protected:

@@ -20,7 +20,7 @@
 namespace tarnel::test {
 namespace {
 
-constexpr std::size_t kRate = 48000;
+constexpr std::size_t kRate = test::kSinkRate;
 constexpr std::size_t Frames(double ms) {
     return static_cast<std::size_t>(ms * kRate / 1000.0);
 }

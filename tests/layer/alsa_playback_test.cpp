@@ -28,7 +28,7 @@ using tarnel::test::U16;
 using tarnel::test::U8;
 
 constexpr std::size_t Frames(double ms) {
-    return static_cast<std::size_t>(ms * 48.0);
+    return static_cast<std::size_t>(ms * tarnel::test::kSinkRate / 1000.0);
 }
 
 // Voluntary context switches of this process's threads named `name`: how often they went to sleep.
@@ -151,7 +151,7 @@ TEST(AlsaPlayback, ThroughAFilePcmTheToneIsWrittenWholeInRealTimeWithFewWakeUps)
     std::size_t end = heard.size() / 2;
     while (end > first && Rms(heard, end - Frames(10), Frames(10)) < 0.01)
         end -= Frames(1);
-    const double lengthMs = static_cast<double>(end - first) / 48.0;
+    const double lengthMs = static_cast<double>(end - first) * 1000.0 / tarnel::test::kSinkRate;
     EXPECT_NEAR(lengthMs, 2000, 30) << "the whole tone, once";
     const std::vector<float> original = tarnel::test::DecodeToMixFormat(path);
     const double full = ToneAmplitude(original, Frames(500), Frames(500), 440);
@@ -168,7 +168,7 @@ TEST(AlsaPlayback, ThroughAFilePcmTheToneIsWrittenWholeInRealTimeWithFewWakeUps)
 struct Stretch {
     std::size_t first = 0; // written frames [first, last]
     std::size_t last = 0;
-    // Song frame (48 kHz) minus written frame, over the stretch's first and last 50 ms.
+    // Song frame (at the mix rate) minus written frame, over the stretch's first and last 50 ms.
     double startOffset = 0;
     double endOffset = 0;
     double songFrameAtStart() const { return static_cast<double>(first) + startOffset; }
@@ -225,7 +225,7 @@ TEST(AlsaPlayback, PauseResumeAndSeekThrowAwayWhatTheDeviceHoldsAndGoOnFromTheRi
     // A tone on the left; on the right a level that rises evenly from 0 to 0.9 over the song's 6 s.
     const std::string path = pcm.dir().file("rising.wav");
     ASSERT_TRUE(MakeSong(path, "aevalsrc=0.4*sin(2*PI*440*t)|0.15*t:s=44100:d=6", {"-c:a", "pcm_f32le"}));
-    constexpr double kPerFrame = 0.15 / 48000.0;
+    constexpr double kPerFrame = 0.15 / tarnel::test::kSinkRate;
     constexpr int kSeekTo = 4500;
 
     std::chrono::milliseconds paused{0};
@@ -277,7 +277,7 @@ TEST(AlsaPlayback, PauseResumeAndSeekThrowAwayWhatTheDeviceHoldsAndGoOnFromTheRi
     // was written over: the silence in the file can be that much (up to 250 ms) shorter than the pause.
     const std::size_t silent = ZeroFrames(heard, before.last + 1, resumed.first);
     const std::size_t ramps = resumed.first - before.last - 1 - silent;
-    const double silentMs = static_cast<double>(silent) / 48.0;
+    const double silentMs = static_cast<double>(silent) * 1000.0 / tarnel::test::kSinkRate;
     EXPECT_LE(silentMs, static_cast<double>(paused.count()) + 200) << "no silence beyond the pause";
     EXPECT_GE(silentMs, static_cast<double>(paused.count()) - 350) << "silence while paused";
     EXPECT_LE(ramps, Frames(11)) << "two 5 ms ramps";

@@ -134,13 +134,14 @@ TEST_F(CdHeard, EachTrackSoundsWithItsToneAndLength) {
     const std::size_t start = FirstSound(heard, 0.01f);
     ASSERT_NE(start, std::string::npos);
     // Sines of amplitude 0.5: 440 Hz for 2 s, then 880 Hz for 2.49 s.
-    EXPECT_NEAR(ToneAmplitude(heard, start + 24000, 48000, 440), 0.5, 0.03);
-    EXPECT_LT(ToneAmplitude(heard, start + 24000, 48000, 880), 0.01);
-    const std::size_t change = ToneChange(heard, start + 48000, 440, 880);
+    EXPECT_NEAR(ToneAmplitude(heard, start + kRate / 2, kRate, 440), 0.5, 0.03);
+    EXPECT_LT(ToneAmplitude(heard, start + kRate / 2, kRate, 880), 0.01);
+    const std::size_t change = ToneChange(heard, start + kRate, 440, 880);
     ASSERT_NE(change, std::string::npos);
-    EXPECT_NEAR(static_cast<double>(change - start), 96000, 4800) << "the first track lasts 2 s";
-    EXPECT_NEAR(ToneAmplitude(heard, change + 24000, 48000, 880), 0.5, 0.03);
-    EXPECT_NEAR(ToneAmplitude(heard, change + 72000, 24000, 880), 0.5, 0.03);
+    EXPECT_NEAR(static_cast<double>(change - start), 2.0 * kRate, kRate / 10.0)
+        << "the first track lasts 2 s";
+    EXPECT_NEAR(ToneAmplitude(heard, change + kRate / 2, kRate, 880), 0.5, 0.03);
+    EXPECT_NEAR(ToneAmplitude(heard, change + kRate * 3 / 2, kRate / 2, 880), 0.5, 0.03);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
-// What the conversion of a song into the 48 kHz mix sounds like, heard through a real PulseAudio server:
-// a 44.1 kHz tone comes out as that tone and nothing else all through the song (no frame lost, repeated or
-// out of order where decoded frames, reads and the ring meet), and a song whose format changes in the
-// middle goes on without a gap.
+// What the conversion of a song into the mix sounds like, heard through a real PulseAudio server:
+// a tone comes out as that tone and nothing else all through the song, at the mix rate or converted to it (no
+// frame lost, repeated or out of order where decoded frames, reads and the ring meet), and a song whose
+// format changes in the middle goes on without a gap.
 #include "layer_test_support.h"
 
 #include <cmath>
@@ -79,19 +79,22 @@ protected:
     TempDir dir_;
 };
 
-TEST_F(Conversion, A44kToneComesOutAsThatToneAllThroughTheSong) {
+TEST_F(Conversion, AToneComesOutAsThatToneAllThroughTheSong) {
     // Left 1 kHz, right 15 kHz: FLAC decodes to 16-bit frames of 4096, MP3 to float frames of 1152, and the
-    // reader takes other sizes again, so every way through the conversion is passed many times.
-    const std::string tone = "aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*15000*t):s=44100:d=3";
+    // reader takes other sizes again, so every way through the conversion is passed many times. The 48 kHz
+    // song goes through the rate converter as well.
+    const std::string tone = "aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*15000*t):d=3:s=";
     struct Case {
         const char* file;
+        int rate;
         std::vector<std::string> codec;
     };
-    for (const Case& c :
-         {Case{"tone.flac", {"-c:a", "flac"}}, Case{"tone.mp3", {"-c:a", "libmp3lame", "-b:a", "256k"}}}) {
+    for (const Case& c : {Case{"tone.flac", 44100, {"-c:a", "flac"}},
+                          Case{"tone.mp3", 44100, {"-c:a", "libmp3lame", "-b:a", "256k"}},
+                          Case{"tone48k.flac", 48000, {"-c:a", "flac"}}}) {
         SCOPED_TRACE(c.file);
         const std::string path = dir_.file(c.file);
-        ASSERT_TRUE(MakeSong(path, tone, c.codec));
+        ASSERT_TRUE(MakeSong(path, tone + std::to_string(c.rate), c.codec));
         // What the file itself holds, converted by ffmpeg: its own noise floor (MP3 is lossy).
         const std::vector<float> reference = DecodeToMixFormat(path);
         ASSERT_GT(reference.size(), Frames(2900) * 2);

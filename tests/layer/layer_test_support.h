@@ -15,8 +15,8 @@
 
 namespace tarnel::layer::test {
 
-// The mix runs at 48 kHz: the frames of `ms` milliseconds of it.
-constexpr std::size_t kRate = 48000;
+// The frames of `ms` milliseconds of the mix.
+constexpr std::size_t kRate = ::tarnel::test::kSinkRate;
 constexpr std::size_t Frames(int ms) {
     return static_cast<std::size_t>(ms) * kRate / 1000;
 }

@@ -161,8 +161,8 @@ TEST_F(MidiHeard, TheDefaultSoundFontSoundsAndASwitchReachesThePlayingSong) {
     const std::vector<float> heard = recorder.stop();
     const std::size_t start = FirstSound(heard, 0.001f);
     ASSERT_NE(start, std::string::npos) << "the General MIDI soundfont is heard";
-    const double before = Rms(heard, start + 24000, 48000);
-    const double after = Rms(heard, start + 48000 * 4, 48000);
+    const double before = Rms(heard, start + kRate / 2, kRate);
+    const double after = Rms(heard, start + kRate * 4, kRate);
     EXPECT_GT(before, 0.005);
     EXPECT_GT(after, before * 3) << "basic.sf2 renders far louder than TimGM6mb (about 12 times)";
 }

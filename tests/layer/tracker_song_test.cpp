@@ -225,9 +225,9 @@ TEST_F(TrackerHeard, StereoSeparationChangesTheSideSignal) {
     const std::vector<float> heard = recorder.stop();
     const std::size_t start = FirstSound(heard, 0.001f);
     ASSERT_NE(start, std::string::npos);
-    const double level = Rms(heard, start + 24000, 96000 * 2);
-    const double mono = Side(heard, start + 24000, 48000);
-    const double wide = Side(heard, start + 48000 * 3, 48000);
+    const double level = Rms(heard, start + kRate / 2, kRate * 4);
+    const double mono = Side(heard, start + kRate / 2, kRate);
+    const double wide = Side(heard, start + kRate * 3, kRate);
     EXPECT_GT(level, 0.01) << "the module is heard";
     EXPECT_LT(mono, level * 0.01) << "no side signal at separation 0";
     EXPECT_GT(wide, level * 0.3) << "full separation";

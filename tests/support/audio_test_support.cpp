@@ -132,7 +132,7 @@ double DecodedMs(const std::string& path, int sampleRate) {
 std::vector<float> DecodeToMixFormat(const std::string& path) {
     const std::string raw = path + ".f32";
     if (Run({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", path, "-f", "f32le", "-ac", "2", "-ar",
-             "48000", raw}) != 0)
+             std::to_string(kSinkRate), raw}) != 0)
         return {};
     std::ifstream in(raw, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -153,7 +153,8 @@ bool PulseServer::start(std::string& error) {
     const std::string socket = rt + "/native";
     {
         std::ofstream script(dir_.file("test.pa"));
-        script << "load-module module-null-sink sink_name=testsink rate=48000 channels=2 "
+        script << "load-module module-null-sink sink_name=testsink rate=" << rate_
+               << " channels=2 "
                   "sink_properties=device.description=TestSink\n"
                << "load-module module-native-protocol-unix auth-anonymous=1 socket=" << socket << "\n"
                << "set-default-sink testsink\n"
@@ -172,8 +173,8 @@ bool PulseServer::start(std::string& error) {
         if (Run({"pactl", "info"}) == 0) {
             // An idle null sink sleeps in blocks of up to two seconds and picks up a new stream only when it
             // wakes; a stream of silence keeps it running at a short latency, as a sound card would.
-            keepAwake_ = Spawn({"pacat", "--raw", "--format=s16le", "--rate=48000", "--channels=2",
-                                "--latency-msec=20", "/dev/zero"},
+            keepAwake_ = Spawn({"pacat", "--raw", "--format=s16le", "--rate=" + std::to_string(rate_),
+                                "--channels=2", "--latency-msec=20", "/dev/zero"},
                                {}, {});
             std::this_thread::sleep_for(std::chrono::milliseconds(2500));
             return true;
@@ -210,9 +211,9 @@ PulseServer::~PulseServer() {
     unsetenv("PULSE_SERVER");
 }
 
-MonitorRecorder::MonitorRecorder(const TempDir& dir) : file_(dir.file("monitor.raw")) {
-    pid_ = Spawn({"parec", "-d", "testsink.monitor", "--rate=48000", "--channels=2", "--format=float32le",
-                  "--raw", "--latency-msec=20"},
+MonitorRecorder::MonitorRecorder(const TempDir& dir, int rate) : file_(dir.file("monitor.raw")) {
+    pid_ = Spawn({"parec", "-d", "testsink.monitor", "--rate=" + std::to_string(rate), "--channels=2",
+                  "--format=float32le", "--raw", "--latency-msec=20"},
                  file_, {});
     // The monitor of an idle sink delivers late at first: let it settle before anything plays.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -233,9 +234,9 @@ std::vector<float> MonitorRecorder::stop() {
 }
 
 double ToneAmplitude(const std::vector<float>& samples, std::size_t from, std::size_t frames, double hz,
-                     int channel) {
+                     int channel, int rate) {
     // Goertzel over the window: the amplitude of one frequency.
-    const double w = 2.0 * M_PI * hz / 48000.0;
+    const double w = 2.0 * M_PI * hz / rate;
     const double coeff = 2.0 * std::cos(w);
     double s1 = 0;
     double s2 = 0;
@@ -266,8 +267,8 @@ std::size_t FirstSound(const std::vector<float>& samples, float threshold, std::
 }
 
 std::size_t ToneChange(const std::vector<float>& samples, std::size_t from, double before, double hz) {
-    constexpr std::size_t window = 480;
-    for (std::size_t i = from; i + window < samples.size() / 2; i += 24)
+    constexpr std::size_t window = kSinkRate / 100;
+    for (std::size_t i = from; i + window < samples.size() / 2; i += window / 20)
         if (ToneAmplitude(samples, i, window, hz) > ToneAmplitude(samples, i, window, before))
             return i + window / 2;
     return std::string::npos;

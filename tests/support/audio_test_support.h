@@ -43,21 +43,27 @@ bool MakeSong(const std::string& path, const std::string& source, const std::vec
               const std::vector<std::pair<std::string, std::string>>& tags = {});
 // What ffmpeg itself decodes from a file: milliseconds of audio at the file's own rate.
 double DecodedMs(const std::string& path, int sampleRate);
-// The file as ffmpeg decodes it, in the mix format (float stereo, 48 kHz).
+// The rate the engine mixes at. The test server's sink runs at it too, so that what the engine wrote reaches
+// a recording of the sink's monitor sample by sample.
+inline constexpr int kSinkRate = 44100;
+
+// The file as ffmpeg decodes it, in the mix format (float stereo at the mix rate).
 std::vector<float> DecodeToMixFormat(const std::string& path);
 
-// A PulseAudio server of our own in a private runtime folder with one null sink "testsink" (48 kHz stereo);
-// PULSE_SERVER points this process at it while it runs.
+// A PulseAudio server of our own in a private runtime folder with one null sink "testsink" (stereo, at the
+// mix rate unless told otherwise); PULSE_SERVER points this process at it while it runs.
 class PulseServer {
 public:
-    PulseServer() = default;
+    explicit PulseServer(int rate = kSinkRate) : rate_(rate) {}
     ~PulseServer();
     PulseServer(const PulseServer&) = delete;
     PulseServer& operator=(const PulseServer&) = delete;
     bool start(std::string& error);
+    pid_t pid() const { return pid_; }
 
 private:
     TempDir dir_;
+    int rate_;
     pid_t pid_ = -1;
     pid_t keepAwake_ = -1;
 };
@@ -76,10 +82,10 @@ private:
     static std::string startError_;
 };
 
-// Records the null sink's monitor with parec as float stereo at 48 kHz.
+// Records the null sink's monitor with parec as float stereo at `rate`.
 class MonitorRecorder {
 public:
-    explicit MonitorRecorder(const TempDir& dir);
+    explicit MonitorRecorder(const TempDir& dir, int rate = kSinkRate);
     ~MonitorRecorder();
     // Stops recording and returns interleaved samples.
     std::vector<float> stop();
@@ -89,10 +95,10 @@ private:
     pid_t pid_ = -1;
 };
 
-// Signal measurements on interleaved stereo at 48 kHz.
-// Amplitude of the sine of `hz` in [from, from + frames) of channel `channel`.
+// Signal measurements on interleaved stereo at the mix rate.
+// Amplitude of the sine of `hz` in [from, from + frames) of channel `channel`, recorded at `rate`.
 double ToneAmplitude(const std::vector<float>& samples, std::size_t from, std::size_t frames, double hz,
-                     int channel = 0);
+                     int channel = 0, int rate = kSinkRate);
 double Rms(const std::vector<float>& samples, std::size_t from, std::size_t frames);
 // First frame whose level passes `threshold`, or npos.
 std::size_t FirstSound(const std::vector<float>& samples, float threshold, std::size_t from = 0);

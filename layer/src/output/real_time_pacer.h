@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mix_format.h"
 #include "output/render_source.h"
 
 #include <condition_variable>
@@ -15,8 +16,8 @@ namespace tarnel::layer {
 class RealTimePacer {
 public:
     // 0.3 s held, topped up when 0.1 s is left: five wake-ups a second.
-    static constexpr int64_t kBufferFrames = 14400;
-    static constexpr int64_t kLowFrames = 4800;
+    static constexpr int64_t kBufferFrames = kMixRate * 3 / 10;
+    static constexpr int64_t kLowFrames = kMixRate / 10;
 
     RealTimePacer() = default;
     RealTimePacer(const RealTimePacer&) = delete;

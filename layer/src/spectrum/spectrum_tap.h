@@ -12,7 +12,7 @@ namespace tarnel::layer {
 // by the output's latency. Samples are relaxed atomics, so neither side ever waits.
 class SpectrumTap {
 public:
-    static constexpr int64_t kFrames = 32768; // 0.68 s: an analysis window plus any output latency
+    static constexpr int64_t kFrames = 32768; // 0.74 s: an analysis window plus any output latency
     static constexpr int kMix = -1;
 
     explicit SpectrumTap(int voices)
