@@ -94,6 +94,18 @@ std::map<std::string, ThreadSample> SampleThreads(pid_t pid) {
     return threads;
 }
 
+// CPU seconds per audio minute of the threads that do not decode a song: what playing costs beyond decoding.
+double BeyondDecoding(const std::map<std::string, ThreadSample>& before,
+                      const std::map<std::string, ThreadSample>& after, double seconds) {
+    double ns = 0;
+    for (const auto& [tid, t] : after)
+        if (t.name != "tarnel-song") {
+            const auto b = before.find(tid);
+            ns += t.cpuNs - (b != before.end() ? b->second.cpuNs : 0);
+        }
+    return ns / 1e9 / (seconds / 60.0);
+}
+
 // One line per thread that ran in the window: CPU s per audio minute and wake-ups per second.
 std::string ThreadBreakdown(const std::map<std::string, ThreadSample>& before,
                             const std::map<std::string, ThreadSample>& after, double seconds, pid_t pid) {
@@ -195,6 +207,10 @@ struct Figures {
     int crossfades = 0;
     long busyProcesses = 0;
     double measuredSeconds = 0;
+    // The crossfade case: the threads that do not decode, in 8 s of steady playback before the crossfade and
+    // in the crossfade's window.
+    double steadyBeyondDecoding = -1;
+    double crossfadeBeyondDecoding = -1;
     double serverCpuPerAudioMinute = -1; // the sound server's, which converts the mix to the sink's rate
     std::string threads;
 };
@@ -251,9 +267,15 @@ Figures Measure(Case c, std::string& error) {
         test::Spawn({TARNEL_PROGRAM, "--base=" + base + ".ini", "--multiinst", "--play", folder},
                     dir.file("out.txt"), dir.file("err.txt"), {"QT_QPA_PLATFORM=offscreen"});
     // Start-up and the first song's load are not what is measured.
-    const auto warmUp = c == kCrossfade ? 14s : 6s;
+    const auto warmUp = 6s;
     const auto window = loaded ? 60s : c == kCrossfade ? 12s : 40s;
     std::this_thread::sleep_for(warmUp);
+    std::map<std::string, ThreadSample> steady0;
+    if (c == kCrossfade) {
+        // The first song alone, then the window from 14 s that takes in its crossfade into the second.
+        steady0 = SampleThreads(pid);
+        std::this_thread::sleep_for(8s);
+    }
     const double cpu0 = CpuSeconds(pid);
     const double serverCpu0 = c != kSilent ? CpuSeconds(server->pid()) : 0;
     const long long wake0 = WakeUps(pid);
@@ -274,6 +296,10 @@ Figures Measure(Case c, std::string& error) {
     if (c != kSilent)
         f.serverCpuPerAudioMinute = (serverCpu1 - serverCpu0) / (seconds / 60.0);
     f.threads = ThreadBreakdown(threads0, threads1, seconds, pid);
+    if (c == kCrossfade) {
+        f.steadyBeyondDecoding = BeyondDecoding(steady0, threads0, 8.0);
+        f.crossfadeBeyondDecoding = BeyondDecoding(threads0, threads1, seconds);
+    }
     f.busyProcesses = busyProcesses;
     if (recorder != nullptr) {
         const Silences silences = CountSilences(recorder->stop());
@@ -299,6 +325,10 @@ void BM_Playback(benchmark::State& state) {
     state.counters["cpu_s_per_audio_min"] = f.cpuPerAudioMinute;
     state.counters["cpu_target"] = cpuTarget;
     state.counters["wakeups_per_s"] = f.wakeUpsPerSecond;
+    if (f.crossfadeBeyondDecoding >= 0) {
+        state.counters["crossfade_adds_beyond_decoding"] = f.crossfadeBeyondDecoding - f.steadyBeyondDecoding;
+        state.counters["crossfade_adds_target"] = 0.05;
+    }
     if (f.silentWindows >= 0) {
         state.counters["busy_processes"] = static_cast<double>(f.busyProcesses);
         state.counters["silent_10ms_windows"] = static_cast<double>(f.silentWindows);
@@ -319,9 +349,15 @@ void BM_Playback(benchmark::State& state) {
                     "(target 0)",
                     f.busyProcesses, f.silentWindows, f.silentInCrossfades, f.crossfades);
     std::printf("\n%s", f.threads.c_str());
+    if (f.crossfadeBeyondDecoding >= 0)
+        std::printf(
+            "    beyond decoding the songs: %.3f CPU s per audio minute in the crossfade's window, %.3f "
+            "before it: the crossfade adds %.3f (target <= 0.05)\n",
+            f.crossfadeBeyondDecoding, f.steadyBeyondDecoding,
+            f.crossfadeBeyondDecoding - f.steadyBeyondDecoding);
     if (f.serverCpuPerAudioMinute >= 0)
         std::printf(
-            "    the sound server     %.3f CPU s per audio minute (mixes the stream into its %d Hz sink)\n",
+            "    the sound server     %.3f CPU s per audio minute (all its clients, into its %d Hz sink)\n",
             f.serverCpuPerAudioMinute, kServerRate);
 }
 BENCHMARK(BM_Playback)
