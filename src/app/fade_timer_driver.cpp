@@ -1,6 +1,7 @@
 #include "app/fade_timer_driver.h"
 
 #include "app/application.h"
+#include "app/tick_timer.h"
 #include "player/fade_timer.h"
 
 #include <QAbstractEventDispatcher>
@@ -13,7 +14,7 @@ constexpr int kStepMs = 100;
 
 } // namespace
 
-FadeTimerDriver::FadeTimerDriver(Application& app) : m_app(app) {
+FadeTimerDriver::FadeTimerDriver(Application& app, TickTimer* tick) : m_app(app), m_tick(tick) {
     m_timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { step(); });
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
@@ -48,10 +49,19 @@ void FadeTimerDriver::step() {
     m_stepping = true;
     FadeTimerStep(m_app);
     m_stepping = false;
-    if (!FadeTimerBusy(m_app))
+    if (!FadeTimerBusy(m_app)) {
         m_timer.stop();
-    else if (m_timer.interval() != kStepMs)
+        return;
+    }
+    if (m_timer.interval() != kStepMs)
         m_timer.start(kStepMs);
+    // A tick due before the next step runs now, in this wake-up; the following ones then fall on every tenth
+    // step.
+    if (m_tick != nullptr) {
+        const int ms = m_tick->msUntilNext();
+        if (ms >= 0 && ms < kStepMs)
+            m_tick->runInThisTurn();
+    }
 }
 
 } // namespace tarnel

@@ -6,12 +6,12 @@
 #include "app/shutdown.h"
 #include "app/termination_signals.h"
 #include "app/tick.h"
+#include "app/tick_timer.h"
 #include "shell/global_hot_keys.h"
 #include "shell/logind_power.h"
 #include "shell/logind_session.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 namespace tarnel {
 
@@ -32,16 +32,16 @@ void RunPlayer(Application& app, const StartupEnvironment& env, const std::funct
     RemoteControl remoteControl(app);
 
     if (RunStartup(app, env) == StartupResult::RunMessageLoop && app.ports.window.windowsExist()) {
-        // Volume ramps and crossfades move ten times a second; the title displays follow the loudest song.
-        FadeTimerDriver fadeTimer(app);
         // The heartbeat: song ends, crossfade windows, stalls, intro mode, auto-play and the other parts'
         // turns.
-        QTimer tickTimer;
-        QObject::connect(&tickTimer, &QTimer::timeout, [&app] {
+        TickTimer tickTimer([&app] {
             if (!app.shell.quit)
                 Tick(app);
         });
-        tickTimer.start(1000);
+        // Volume ramps and crossfades move ten times a second; the title displays follow the loudest song.
+        // While they move, the tick shares their wake-ups.
+        FadeTimerDriver fadeTimer(app, &tickTimer);
+        tickTimer.start();
         // Global keys are taken from the X server while the player runs.
         GlobalHotKeys globalKeys(app);
         app.globalKeys = &globalKeys;

@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "support/fake_layer.h"
 #include "support/fakes.h"
+#include "ui/art/artwork.h"
 #include "ui/lists/playlist_view.h"
 #include "ui/main_window/bottom_panel.h"
 #include "ui/main_window/main_window.h"
@@ -60,6 +61,21 @@ TEST(MainWindow, NoQuitGreysQuitEverywhere) {
     EXPECT_EQ(run.menus().actionsWithId(2060).size(), 2);
     WindowRun normal({});
     EXPECT_FALSE(AllGreyed(normal.menus(), 60));
+}
+
+TEST(MainWindow, TheWindowIconFollowsThePlayerState) {
+    WindowRun run({});
+    ASSERT_EQ(run.result, StartupResult::RunMessageLoop);
+    const auto shown = [&run] { return run.window().windowIcon().pixmap(32, 32).toImage(); };
+    const auto picture = [&run](PlayerState s) {
+        return StateIcon(static_cast<int>(s), run.window().devicePixelRatioF()).pixmap(32, 32).toImage();
+    };
+    // A song start's states, twice: the second time the pictures drawn the first time show.
+    for (int round = 0; round < 2; ++round)
+        for (PlayerState s : {PlayerState::LoadingSong, PlayerState::Fading, PlayerState::Playing}) {
+            run.window().showPlayerState(s);
+            EXPECT_EQ(shown(), picture(s)) << static_cast<int>(s) << " round " << round;
+        }
 }
 
 TEST(MainWindow, PlacementKeepsPartOfTheWindowOnTheWorkArea) {

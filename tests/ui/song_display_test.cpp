@@ -110,6 +110,19 @@ TEST(Artwork, IconsHaveCoverageAlphaAndEveryStateHasOne) {
     EXPECT_FALSE(TrayPicture(true, 1.0).isNull());
 }
 
+TEST(Artwork, StateIconsAreDrawnOncePerStateAndPixelRatio) {
+    StateIcons icons;
+    const qint64 playing = icons.icon(1, 1.0).cacheKey();
+    EXPECT_EQ(icons.icon(1, 1.0).cacheKey(), playing) << "drawn once";
+    const QImage paused = icons.icon(2, 1.0).pixmap(32, 32).toImage();
+    EXPECT_NE(paused, icons.icon(1, 1.0).pixmap(32, 32).toImage()) << "each state its own picture";
+    EXPECT_EQ(paused, StateIcon(2, 1.0).pixmap(32, 32).toImage());
+    // Another pixel ratio draws them again, at its size.
+    const QIcon sharp = icons.icon(1, 2.0);
+    EXPECT_NE(sharp.cacheKey(), playing);
+    EXPECT_EQ(sharp.pixmap(QSize(32, 32), 2.0).size(), QSize(64, 64));
+}
+
 TEST(BottomPanel, ButtonsShowPicturesAndSinkWhilePressed) {
     PanelRun run;
     ASSERT_EQ(run.result, StartupResult::RunMessageLoop);

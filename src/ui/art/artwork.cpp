@@ -125,6 +125,17 @@ QIcon StateIcon(int state, qreal dpr) {
     return icon.isNull() ? ArtworkIcon(art::kStateIcon, dpr) : icon;
 }
 
+const QIcon& StateIcons::icon(int state, qreal dpr) {
+    if (dpr != m_dpr) {
+        m_icons.clear();
+        m_dpr = dpr;
+    }
+    const auto known = m_icons.find(state);
+    if (known != m_icons.end())
+        return known->second;
+    return m_icons.emplace(state, StateIcon(state, dpr)).first->second;
+}
+
 QIcon TrayPicture(bool fading, qreal dpr) {
     return ArtworkIcon(fading ? art::kTrayFading : art::kTray, dpr);
 }

@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QSize>
+#include <map>
 
 namespace tarnel {
 
@@ -42,5 +43,17 @@ QIcon ArtworkIcon(int n, qreal dpr);
 // songs overlap.
 QIcon StateIcon(int state, qreal dpr);
 QIcon TrayPicture(bool fading, qreal dpr);
+
+// The state pictures drawn so far, each once for its pixel ratio: a song start changes the state several
+// times, and drawing the SVG pictures again each time was about 40 % of the start's work on the program's
+// thread.
+class StateIcons {
+public:
+    const QIcon& icon(int state, qreal dpr);
+
+private:
+    qreal m_dpr = 0;
+    std::map<int, QIcon> m_icons;
+};
 
 } // namespace tarnel

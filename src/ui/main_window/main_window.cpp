@@ -572,14 +572,14 @@ void MainWindow::setStatusText(const QString& text) {
 
 void MainWindow::renderPictures() {
     m_bottom->renderPictures();
-    setWindowIcon(StateIcon(static_cast<int>(m_state), devicePixelRatioF()));
+    setWindowIcon(m_stateIcons.icon(static_cast<int>(m_state), devicePixelRatioF()));
 }
 
 void MainWindow::showPlayerState(PlayerState state) {
     if (state == m_state && !windowIcon().isNull())
         return;
     m_state = state;
-    setWindowIcon(StateIcon(static_cast<int>(state), devicePixelRatioF()));
+    setWindowIcon(m_stateIcons.icon(static_cast<int>(state), devicePixelRatioF()));
     applySpectrum();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/dropped_files.h"
+#include "ui/art/artwork.h"
 #include "ui/menus/menu_set.h"
 #include "ui/ui_fonts.h"
 #include "ui_model/ports.h"
@@ -142,6 +143,7 @@ private:
     QWidget* m_viewWidget = nullptr; // views 1..4
     int m_view = 0;
     PlayerState m_state = PlayerState::Starting;
+    StateIcons m_stateIcons;
     int m_dirPosition = 0;
     bool m_dropDownOpen = false;
     bool m_screenWatched = false;

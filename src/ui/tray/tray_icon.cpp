@@ -68,15 +68,15 @@ const char* ThemeName(PlayerState state) {
 
 } // namespace
 
-QIcon TrayPicture(PlayerState state) {
+QIcon TrayPicture(PlayerState state, StateIcons& icons) {
     // The player's own state picture; the desktop's theme, or a drawn one, where the artwork is missing.
-    const QIcon own = StateIcon(static_cast<int>(state), qGuiApp->devicePixelRatio());
+    const QIcon& own = icons.icon(static_cast<int>(state), qGuiApp->devicePixelRatio());
     return own.isNull() ? QIcon::fromTheme(QLatin1String(ThemeName(state)), DrawnPicture(state)) : own;
 }
 
 TrayIcon::TrayIcon(Application& app, std::function<QMainWindow*()> window, std::function<MenuSet*()> menus)
     : m_app(app), m_window(std::move(window)), m_menus(std::move(menus)) {
-    m_icon.setIcon(TrayPicture(PlayerState::Stopped));
+    m_icon.setIcon(TrayPicture(PlayerState::Stopped, m_pictures));
     // Only the left (Activate) and right (ContextMenu) clicks act; a middle or double click does nothing.
     // Queued: the tray's call is answered before a menu opens and waits for the user.
     connect(
@@ -102,7 +102,7 @@ void TrayIcon::update(PlayerState state, const QString& toolTip) {
     const int s = static_cast<int>(state);
     if (s != m_state) {
         m_state = s;
-        m_icon.setIcon(TrayPicture(state));
+        m_icon.setIcon(TrayPicture(state, m_pictures));
     }
     m_icon.setToolTip(toolTip);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/art/artwork.h"
 #include "ui_model/tray.h"
 
 #include <QIcon>
@@ -14,9 +15,9 @@ namespace tarnel {
 class Application;
 class MenuSet;
 
-// The picture of a player state in the tray: the desktop theme's media icon, or a plain drawn one where
-// the theme has none.
-QIcon TrayPicture(PlayerState state);
+// The picture of a player state in the tray (the player's own, drawn once into `icons`): the desktop theme's
+// media icon, or a plain drawn one where the player has no picture and the theme has none.
+QIcon TrayPicture(PlayerState state, StateIcons& icons);
 
 // The notification-area icon (a StatusNotifierItem, or an XEmbed icon on older trays) and the main window
 // it hides. Clicks go to the tray operations; the menus are the player's own tray menus at the pointer.
@@ -41,6 +42,7 @@ private:
     std::function<QMainWindow*()> m_window;
     std::function<MenuSet*()> m_menus;
     QSystemTrayIcon m_icon;
+    StateIcons m_pictures;
     int m_state = -1;
 };
 
