@@ -21,7 +21,7 @@ QString Channels(const StringTable& strings, int channels) {
 } // namespace
 
 SongInformation DescribeSong(const StringTable& strings, SongFormat format, const QString& extension,
-                             const SongFacts& f) {
+                             const SongFacts& f, bool webLinks) {
     SongInformation info;
     // The extension with its first letter in upper case.
     const QString type = extension.isEmpty() ? extension : extension.left(1).toUpper() + extension.mid(1);
@@ -56,12 +56,27 @@ SongInformation DescribeSong(const StringTable& strings, SongFormat format, cons
                                       {u"$L", OrUnknown(strings, f.album)},
                                       {u"$Y", f.year > 0 ? QString::number(f.year) : QString()},
                                       {u"$N", f.track > 0 ? QString::number(f.track) : QString()}});
+    if (format == SongFormat::Stream) {
+        // The station and its address stand where a file names its type.
+        const int text = f.valid ? (webLinks ? 1931 : 1934) : (webLinks ? 1930 : 1933);
+        const QString station = f.station.isEmpty() ? strings.text(1936) : f.station;
+        const QString address = f.stationAddress.isEmpty() ? strings.text(1937) : f.stationAddress;
+        info.description = Fill(strings.text(text), {{u"$T", station},
+                                                     {u"$U", address},
+                                                     {u"$B", QString::number(f.bitrate / 1000)},
+                                                     {u"$F", QString::number(f.frequency / 1000)},
+                                                     {u"$C", Channels(strings, f.channels)}});
+        info.picture = f.valid ? 6 : 5;
+        if (f.valid)
+            info.colour = QualityColour(f.frequency, f.bitrate, f.channels, f.bonus, f.factor);
+        return info;
+    }
     if (f.valid) {
         info.description = Fill(strings.text(1921), {{u"$T", type},
                                                      {u"$B", QString::number(f.bitrate / 1000)},
                                                      {u"$F", QString::number(f.frequency / 1000)},
                                                      {u"$C", Channels(strings, f.channels)}});
-        info.picture = format == SongFormat::Stream ? 6 : 1;
+        info.picture = 1;
         info.colour = QualityColour(f.frequency, f.bitrate, f.channels, f.bonus, f.factor);
     } else {
         info.description = Fill(strings.text(1920), {{u"$T", type}});

@@ -20,6 +20,9 @@ struct SongFacts {
     QString artist;
     QString title;
     QString album;
+    // An internet stream's station name and address, empty when unknown.
+    QString station;
+    QString stationAddress;
 };
 
 // How the song plays, for its description.
@@ -34,8 +37,9 @@ struct SongInformation {
     unsigned colour = 0;
 };
 
-// The song information of a file (not a stream) with extension `extension`.
+// The song information of a song with extension `extension`, or of an internet stream (whose homepage is
+// named only where web links are allowed).
 SongInformation DescribeSong(const StringTable& strings, SongFormat format, const QString& extension,
-                             const SongFacts& facts);
+                             const SongFacts& facts, bool webLinks = true);
 
 } // namespace tarnel

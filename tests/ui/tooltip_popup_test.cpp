@@ -433,5 +433,50 @@ TEST(PlayerTooltips, TheCurrentTrackTooltipFollowsTheSongAndItsSoundfontKey) {
     }
 }
 
+// A station describes itself and names its keys in the current-track tooltip: its homepage and the key that
+// opens it only where web links are allowed.
+TEST(PlayerTooltips, TheCurrentTrackTooltipOfAStationNamesItAndItsKeys) {
+    for (const bool webLinks : {true, false}) {
+        SCOPED_TRACE(webLinks);
+        WindowRun run({}, [](test::FakeLayer& layer) {
+            layer.songs[7].station = "Radio Test";
+            layer.songs[7].station2 = "http://radio.example/";
+        });
+        ASSERT_EQ(run.result, StartupResult::RunMessageLoop);
+        Application& app = *run.app;
+        app.settings.GetFileInfos = true;
+        app.shell.urlInputAllowed = webLinks;
+        const TooltipHover& tips = run.window().bottomPanel().tooltips();
+        Player& p = app.player;
+        p.currentKind = kKindStream;
+        p.currentSlot = 0;
+        p.currentStream = "http://radio.example/live\rTest caption\r";
+        p.playbackSlots[0].handle = 7;
+        p.playbackSlots[0].isStream = true;
+        p.playbackSlots[0].name = "http://radio.example/live";
+        run.ui->songTitleChanged();
+        const QString radio = app.commands.entry(406).localKey;
+        const QString reconnect = app.commands.entry(407).localKey;
+        const QString homepage = app.commands.entry(408).localKey;
+        ASSERT_FALSE(radio.isEmpty());
+        ASSERT_FALSE(reconnect.isEmpty());
+        if (webLinks) {
+            EXPECT_EQ(tips.entry(kTipTrack).description,
+                      "Current track\rfiletype: internet radio\rstation: Radio Test\rhomepage: "
+                      "http://radio.example/\rno information available");
+            QString keys = radio + "\t = Internet radio\r" + reconnect + "\t = Reconnect";
+            if (!homepage.isEmpty())
+                keys += "\r" + homepage + "\t = Open homepage";
+            EXPECT_EQ(tips.entry(kTipTrack).keys, keys);
+        } else {
+            EXPECT_EQ(
+                tips.entry(kTipTrack).description,
+                "Current track\rfiletype: internet radio\rstation: Radio Test\rno information available");
+            EXPECT_EQ(tips.entry(kTipTrack).keys,
+                      radio + "\t = Internet radio\r" + reconnect + "\t = Reconnect");
+        }
+    }
+}
+
 } // namespace
 } // namespace tarnel

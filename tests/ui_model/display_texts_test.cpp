@@ -227,6 +227,48 @@ TEST(SongInformation, DescribesEachKindOfSong) {
               "(no media information available)");
 }
 
+// A station names itself and its address where a file names its type; the address only where web links are
+// allowed, and what the station does not tell reads as unknown.
+TEST(SongInformation, AStationNamesItselfAndItsAddress) {
+    StringTable strings;
+    strings.load(Language::English);
+    SongFacts told;
+    told.valid = true;
+    told.frequency = 44100;
+    told.bitrate = 128000;
+    told.channels = 2;
+    told.station = "Radio Test";
+    told.stationAddress = "http://radio.example/";
+    SongFacts silent;
+    struct Case {
+        const SongFacts* facts;
+        bool webLinks;
+        const char* description;
+        int picture;
+    };
+    const std::vector<Case> cases = {
+        {&told, true,
+         "filetype: internet radio\rstation: Radio Test\rhomepage: http://radio.example/\raverage bitrate: "
+         "128 "
+         "kbit/s\rfrequency: 44 KHz\rchannels: stereo",
+         6},
+        {&told, false,
+         "filetype: internet radio\rstation: Radio Test\raverage bitrate: 128 kbit/s\rfrequency: 44 "
+         "KHz\rchannels: stereo",
+         6},
+        {&silent, true,
+         "filetype: internet radio\rstation: (sender unknown)\rhomepage: (URL unknown)\rno information "
+         "available",
+         5},
+        {&silent, false, "filetype: internet radio\rstation: (sender unknown)\rno information available", 5},
+    };
+    for (const Case& c : cases) {
+        const SongInformation i = DescribeSong(strings, SongFormat::Stream, "", *c.facts, c.webLinks);
+        EXPECT_EQ(i.description, c.description);
+        EXPECT_EQ(i.picture, c.picture);
+    }
+}
+
 TEST(TitleNoticePlace, StripRunsAlongTheEdgeAndStepsAsideForThePointer) {
     const QRect area(0, 30, 1000, 700); // a panel above the work area
     const QPoint far(500, 400);

@@ -25,10 +25,15 @@ constexpr int kGotoDirectoryList = 420;
 constexpr int kToggleDirectoryList = 423;
 constexpr int kSelectCurrentSong = 210;
 constexpr int kSoundFontMenu = 452;
-constexpr std::array kKeyCommands = {
-    kVolumeUp,          kVolumeDown,   kMute,     kRepeatSingle, kRepeatAll,         kRepeatRandom,
-    kToggleRepeat,      kIntroMode,    kSeekBack, kSeekForward,  kGotoDirectoryList, kToggleDirectoryList,
-    kSelectCurrentSong, kSoundFontMenu};
+constexpr int kInternetRadio = 406;
+constexpr int kReconnectRadio = 407;
+constexpr int kOpenHomepage = 408;
+constexpr std::array kKeyCommands = {kVolumeUp,          kVolumeDown,        kMute,
+                                     kRepeatSingle,      kRepeatAll,         kRepeatRandom,
+                                     kToggleRepeat,      kIntroMode,         kSeekBack,
+                                     kSeekForward,       kGotoDirectoryList, kToggleDirectoryList,
+                                     kSelectCurrentSong, kSoundFontMenu,     kInternetRadio,
+                                     kReconnectRadio,    kOpenHomepage};
 
 } // namespace
 
@@ -82,7 +87,16 @@ void PlayerTooltips::refreshKeys() {
     m_tips.setKeys(kTipDirectory, FillKeyLines(s.text(1106), {{u"$G", key(kGotoDirectoryList)},
                                                               {u"$T", key(kToggleDirectoryList)}}));
     QString track = FillKeyLines(s.text(1108), {{u"$U", key(kSelectCurrentSong)}});
-    if (soundFontKeyShown()) {
+    const Player& p = m_app.player;
+    if (p.songLoaded() && p.currentSlot >= 0 && p.slot(p.currentSlot).isStream) {
+        // A station: its keys, the homepage's only where web links are allowed.
+        track =
+            m_app.shell.urlInputAllowed
+                ? FillKeyLines(s.text(1932), {{u"$I", key(kInternetRadio)},
+                                              {u"$R", key(kReconnectRadio)},
+                                              {u"$U", key(kOpenHomepage)}})
+                : FillKeyLines(s.text(1935), {{u"$I", key(kInternetRadio)}, {u"$R", key(kReconnectRadio)}});
+    } else if (soundFontKeyShown()) {
         const QString soundFont = FillKeyLines(s.text(1910), {{u"$M", key(kSoundFontMenu)}});
         if (!soundFont.isEmpty())
             track += (track.isEmpty() ? QString() : QStringLiteral("\r")) + soundFont;

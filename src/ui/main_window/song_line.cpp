@@ -7,6 +7,7 @@
 #include "ui/main_window/song_display.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace tarnel {
 
@@ -73,10 +74,23 @@ SongInformation CurrentSongInformation(const Application& app) {
             facts.artist = FromLayerText(record.artist);
             facts.title = FromLayerText(record.title);
             facts.album = FromLayerText(record.album);
+            if (slot->isStream) {
+                facts.station = FromLayerText(record.station).trimmed();
+                facts.stationAddress = FromLayerText(record.station2).trimmed();
+            }
+        }
+        if (slot->isStream) {
+            // The station's own name, else the caption it was started with; its address, else the homepage
+            // it was started with.
+            if (facts.station.isEmpty())
+                facts.station = p.currentStream.split(QRegularExpression(QStringLiteral("[\r\n]"))).value(1);
+            if (!facts.stationAddress.contains(QLatin1String("://")) &&
+                !facts.stationAddress.startsWith(QLatin1String("www.")))
+                facts.stationAddress = p.currentStreamHomepage;
         }
     }
     }
-    return DescribeSong(app.strings, format, extension, facts);
+    return DescribeSong(app.strings, format, extension, facts, app.shell.urlInputAllowed);
 }
 
 void ShowSongInformation(const Application& app, MainWindow& window) {
