@@ -4,8 +4,10 @@
 #include "base/utf8_text.h"
 #include "config/layer_settings.h"
 #include "playlist/batch_append.h"
+#include "playlist/cd_source.h"
 #include "playlist/formats/foreign_entry.h"
 #include "playlist/music_file_types.h"
+#include "playlist/removal_rows.h"
 
 #include <algorithm>
 #include <malloc.h>
@@ -57,8 +59,16 @@ public:
             m_app.stations.add(address, address, QString());
             return true;
         }
-        if (HasForbiddenByte(e.text) || !m_playable.matches(e.text) || (m_check && !IsExistingFile(e.text)))
+        if (HasForbiddenByte(e.text))
             return true;
+        // A song of a type the engine plays, or a CD track, which has no file of its own: it is there while
+        // its drive or disc image is.
+        if (m_playable.matches(e.text)) {
+            if (m_check && !IsExistingFile(e.text))
+                return true;
+        } else if (!IsCdTrackPath(FromUtf8(e.text)) || (m_check && ProbePath(e.text) != PathKind::File)) {
+            return true;
+        }
         m_pl.addBuffer.add(e.text); // beyond the capacity, songs are left out
         return true;
     }

@@ -142,6 +142,19 @@ TEST(ForeignPlaylistLoad, SongsAreCheckedWhenAskedAndTheCapacityHolds) {
     EXPECT_EQ(rig.songs(), QStringList({there}));
     EXPECT_EQ(rig.stationAddresses(), QStringList({"http://x/y"}));
 
+    // A disc image's tracks have no files of their own: they stay while the image is there.
+    const QString cue = rig.touch("discs/tones.cue");
+    const QString gone = rig.path("discs/gone.cue");
+    const QString tracks = rig.writeBytes(
+        "cd.m3u", (cue + "/Track01.cda\r\n" + gone + "/Track01.cda\r\n" + cue + "/notes.txt\r\n").toUtf8());
+    for (const bool checked : {true, false}) {
+        ForeignRig cd;
+        cd.app.settings.CheckSongsOnPlaylistLoad = checked;
+        ASSERT_TRUE(LoadPlaylistFile(cd.app, tracks, false, false));
+        const QStringList kept = {cue + "/Track01.cda"};
+        EXPECT_EQ(cd.songs(), checked ? kept : kept + QStringList({gone + "/Track01.cda"})) << checked;
+    }
+
     ForeignRig small;
     small.pl.setCapacity(4, 1);
     QByteArray many;
