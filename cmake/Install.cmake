@@ -72,7 +72,10 @@ locked down in kiosk mode and remote-controlled by other programs.")
 # the player cannot show a window without it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, timgm6mb-soundfont, xdg-utils")
+# The engine mixes at 44.1 kHz: ALSA's plug layer converts for a device that runs at another rate (dmix's
+# default is 48 kHz), with the speex converter of libasound2-plugins where it is installed, else linearly.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "pulseaudio | pipewire-pulse, timgm6mb-soundfont, xdg-utils, libasound2-plugins")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

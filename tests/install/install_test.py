@@ -285,7 +285,7 @@ class DebianPackage(unittest.TestCase, InstalledTreeChecks):
         self.assertEqual(self.field("Package"), "tarnel")
         self.assertEqual(self.field("Section"), "sound")
         self.assertEqual(self.field("Recommends"),
-                         "pulseaudio | pipewire-pulse, timgm6mb-soundfont, xdg-utils")
+                         "pulseaudio | pipewire-pulse, timgm6mb-soundfont, xdg-utils, libasound2-plugins")
         depends = self.field("Depends")
         # Computed from the shared libraries of the program and the engine.
         for library in ["libqt6widgets6", "libqt6dbus6", "libavformat", "libopenmpt0", "libfluidsynth3",
