@@ -46,25 +46,6 @@ double CpuSeconds(pid_t pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// Voluntary context switches summed over the process's threads: how often they went to sleep and woke.
-long long WakeUps(pid_t pid) {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    long long sum = 0;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(tasks.c_str()), closedir);
-    if (dir == nullptr)
-        return 0;
-    while (const dirent* e = readdir(dir.get())) {
-        if (e->d_name[0] == '.')
-            continue;
-        std::ifstream status(tasks + "/" + e->d_name + "/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                sum += std::stoll(line.substr(24));
-    }
-    return sum;
-}
-
 // Each thread's name, CPU time (ns, /proc/PID/task/TID/schedstat) and voluntary context switches, by thread
 // id.
 struct ThreadSample {
@@ -72,9 +53,10 @@ struct ThreadSample {
     double cpuNs = 0;
     long long wakeUps = 0;
 };
-std::map<std::string, ThreadSample> SampleThreads(pid_t pid) {
+using ThreadSamples = std::map<std::string, ThreadSample>;
+ThreadSamples SampleThreads(pid_t pid) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::map<std::string, ThreadSample> threads;
+    ThreadSamples threads;
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(tasks.c_str()), closedir);
     if (dir == nullptr)
         return threads;
@@ -94,26 +76,40 @@ std::map<std::string, ThreadSample> SampleThreads(pid_t pid) {
     return threads;
 }
 
+// Voluntary context switches summed over the process's threads: how often they went to sleep and woke.
+long long WakeUps(const ThreadSamples& threads) {
+    long long sum = 0;
+    for (const auto& [tid, t] : threads)
+        sum += t.wakeUps;
+    return sum;
+}
+
+// What thread `tid` (sampled as `t` at the end of a window) did in the window; a thread started in it counts
+// from nothing.
+ThreadSample InWindow(const ThreadSamples& before, const std::string& tid, const ThreadSample& t) {
+    const auto b = before.find(tid);
+    if (b == before.end())
+        return t;
+    return {t.name, t.cpuNs - b->second.cpuNs, t.wakeUps - b->second.wakeUps};
+}
+
 // CPU seconds per audio minute of the threads that do not decode a song: what playing costs beyond decoding.
-double BeyondDecoding(const std::map<std::string, ThreadSample>& before,
-                      const std::map<std::string, ThreadSample>& after, double seconds) {
+double BeyondDecoding(const ThreadSamples& before, const ThreadSamples& after, double seconds) {
     double ns = 0;
     for (const auto& [tid, t] : after)
-        if (t.name != "tarnel-song") {
-            const auto b = before.find(tid);
-            ns += t.cpuNs - (b != before.end() ? b->second.cpuNs : 0);
-        }
+        if (t.name != "tarnel-song")
+            ns += InWindow(before, tid, t).cpuNs;
     return ns / 1e9 / (seconds / 60.0);
 }
 
 // One line per thread that ran in the window: CPU s per audio minute and wake-ups per second.
-std::string ThreadBreakdown(const std::map<std::string, ThreadSample>& before,
-                            const std::map<std::string, ThreadSample>& after, double seconds, pid_t pid) {
+std::string ThreadBreakdown(const ThreadSamples& before, const ThreadSamples& after, double seconds,
+                            pid_t pid) {
     std::string text;
     for (const auto& [tid, t] : after) {
-        const auto b = before.find(tid);
-        const double cpu = t.cpuNs - (b != before.end() ? b->second.cpuNs : 0);
-        const long long wakes = t.wakeUps - (b != before.end() ? b->second.wakeUps : 0);
+        const ThreadSample window = InWindow(before, tid, t);
+        const double cpu = window.cpuNs;
+        const long long wakes = window.wakeUps;
         if (cpu <= 0 && wakes <= 0)
             continue;
         char line[160];
@@ -270,7 +266,7 @@ Figures Measure(Case c, std::string& error) {
     const auto warmUp = 6s;
     const auto window = loaded ? 60s : c == kCrossfade ? 12s : 40s;
     std::this_thread::sleep_for(warmUp);
-    std::map<std::string, ThreadSample> steady0;
+    ThreadSamples steady0;
     if (c == kCrossfade) {
         // The first song alone, then the window from 14 s that takes in its crossfade into the second.
         steady0 = SampleThreads(pid);
@@ -278,21 +274,19 @@ Figures Measure(Case c, std::string& error) {
     }
     const double cpu0 = CpuSeconds(pid);
     const double serverCpu0 = c != kSilent ? CpuSeconds(server->pid()) : 0;
-    const long long wake0 = WakeUps(pid);
-    const auto threads0 = SampleThreads(pid);
+    const ThreadSamples threads0 = SampleThreads(pid);
     const auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(window);
     const double cpu1 = CpuSeconds(pid);
     const double serverCpu1 = c != kSilent ? CpuSeconds(server->pid()) : 0;
-    const long long wake1 = WakeUps(pid);
-    const auto threads1 = SampleThreads(pid);
+    const ThreadSamples threads1 = SampleThreads(pid);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     test::StopChild(pid, SIGTERM);
     busy.reset();
     Figures f;
     f.measuredSeconds = seconds;
     f.cpuPerAudioMinute = (cpu1 - cpu0) / (seconds / 60.0);
-    f.wakeUpsPerSecond = static_cast<double>(wake1 - wake0) / seconds;
+    f.wakeUpsPerSecond = static_cast<double>(WakeUps(threads1) - WakeUps(threads0)) / seconds;
     if (c != kSilent)
         f.serverCpuPerAudioMinute = (serverCpu1 - serverCpu0) / (seconds / 60.0);
     f.threads = ThreadBreakdown(threads0, threads1, seconds, pid);

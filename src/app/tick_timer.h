@@ -17,7 +17,6 @@ public:
 
     // Ticks every second from now.
     void start();
-    bool active() const { return m_period.isActive(); }
     // Milliseconds until the next tick (0 when it is due), -1 while stopped.
     int msUntilNext() const;
     // Runs the tick in this turn of the loop, before it waits again, and counts the next second from now.

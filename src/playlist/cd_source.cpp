@@ -1,5 +1,7 @@
 #include "playlist/cd_source.h"
 
+#include "base/utf8_text.h"
+#include "playlist/music_file_types.h"
 #include "sound/layer.h"
 
 #include <QFile>
@@ -33,6 +35,10 @@ bool IsCdTrackPath(const QString& path) {
     static const QRegularExpression track(QStringLiteral("/Track\\d+\\.cda$"),
                                           QRegularExpression::CaseInsensitiveOption);
     return track.match(path).hasMatch();
+}
+
+bool IsSongOrCdTrack(const MusicFileTypes& playable, std::string_view utf8Path) {
+    return playable.matches(utf8Path) || IsCdTrackPath(FromUtf8(utf8Path));
 }
 
 QString CdSourceOfTrack(const QString& path) {

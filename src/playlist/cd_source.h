@@ -8,6 +8,7 @@
 namespace tarnel {
 
 struct CdTrack;
+class MusicFileTypes;
 
 // A source whose audio tracks are read like a folder's songs: an optical drive's device node (/dev/sr*, or a
 // block device `knownOptical` names) or a disc image's CUE sheet.
@@ -18,6 +19,9 @@ bool IsCdSourceFile(std::string_view utf8Path, mode_t mode,
 
 // A CD track's "Track" name and the songs under a CD source: "<source>/TrackNN.cda".
 bool IsCdTrackPath(const QString& path);
+// What a playlist file may list as a song: one of the `playable` types, or a CD track (which has no file of
+// its own).
+bool IsSongOrCdTrack(const MusicFileTypes& playable, std::string_view utf8Path);
 // The source a CD track's path lies in ("/dev/sr0" for "/dev/sr0/Track01.cda"), empty for another path.
 QString CdSourceOfTrack(const QString& path);
 

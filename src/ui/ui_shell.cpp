@@ -247,9 +247,7 @@ void UiShell::showSongLine() {
     ShowSongLine(*m_app, *m_window);
     // The song information is read once per song.
     const Player& p = m_app->player;
-    const std::int32_t handle = p.songLoaded() && p.currentSlot >= 0
-                                    ? p.playbackSlots[static_cast<std::size_t>(p.currentSlot)].handle
-                                    : 0;
+    const std::int32_t handle = p.currentHandle();
     if (handle != m_infoHandle || !p.songLoaded()) {
         const bool otherSong = handle != m_infoHandle;
         m_infoHandle = handle;

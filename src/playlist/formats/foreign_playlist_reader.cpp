@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <malloc.h>
-#include <sys/stat.h>
 
 namespace tarnel {
 
@@ -25,11 +24,6 @@ constexpr int kPumpMs = 25;
 // file URL or an XML character reference, and every writer keeps it on one line).
 bool HasForbiddenByte(std::string_view path) {
     return path.find('\0') != std::string_view::npos;
-}
-
-bool IsExistingFile(std::string_view path) {
-    struct stat st {};
-    return ::stat(std::string(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 class LoadSink final : public EntrySink {
@@ -59,16 +53,10 @@ public:
             m_app.stations.add(address, address, QString());
             return true;
         }
-        if (HasForbiddenByte(e.text))
+        // A CD track is there while its drive or disc image is.
+        if (HasForbiddenByte(e.text) || !IsSongOrCdTrack(m_playable, e.text) ||
+            (m_check && ProbePath(e.text) != PathKind::File))
             return true;
-        // A song of a type the engine plays, or a CD track, which has no file of its own: it is there while
-        // its drive or disc image is.
-        if (m_playable.matches(e.text)) {
-            if (m_check && !IsExistingFile(e.text))
-                return true;
-        } else if (!IsCdTrackPath(FromUtf8(e.text)) || (m_check && ProbePath(e.text) != PathKind::File)) {
-            return true;
-        }
         m_pl.addBuffer.add(e.text); // beyond the capacity, songs are left out
         return true;
     }

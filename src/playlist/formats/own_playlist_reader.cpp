@@ -304,10 +304,7 @@ private:
             m_stop = true;
     }
 
-    // A song of a type the engine plays, or a CD track (which has no file of its own).
-    bool playable(std::string_view path) const {
-        return m_playable.matches(path) || IsCdTrackPath(FromUtf8(path));
-    }
+    bool playable(std::string_view path) const { return IsSongOrCdTrack(m_playable, path); }
 
     // Long reads let the window paint and the abort command through now and then.
     void pause() {
